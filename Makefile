@@ -1,0 +1,53 @@
+# The two commands of the README: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+CMAKE_FLAGS ?=
+
+PACKAGES := cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev sox time
+
+.PHONY: all deps build test test-release test-asan test-tsan test-fuzz run bench clean
+
+all: build
+
+deps:
+	@tools/ensure-packages $(PACKAGES)
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+
+# Every test: the release build, the unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and every fuzz target
+# for FUZZ_SECONDS seconds.
+test: test-release test-asan test-tsan test-fuzz
+	@echo "make test: all stages passed"
+
+test-release: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDO_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan -L 'unit|threaded' --output-on-failure -j $(JOBS)
+
+test-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDO_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir build-tsan -L threaded --output-on-failure -j $(JOBS)
+
+test-fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANDO_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	tools/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
+run: build
+	@echo "The editor program is not there yet: only the engine and its tests are built."
+
+bench: build
+	bench/compare $(BENCH_ARGS)
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,187 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/pipeline/runs.h"
+#include "core/platform/file_system.h"
+#include "core/platform/poster.h"
+#include "core/platform/ui_port.h"
+#include "core/store/wave_store.h"
+
+namespace orvando {
+namespace {
+
+void Tell(WaveStore& store, const std::string& text) {
+    if (UiPort* ui = store.GetServices().ui) ui->ShowMessage(text, UiPort::Icon::Stop);
+}
+
+void PostFinished(WaveStore& store) {
+    if (Poster* poster = store.GetServices().poster)
+        poster->Post(Target::MainWindow, cmd::kJobFinished, 0);
+}
+
+// A file written beside its target and moved over it only when complete, so that the old
+// target survives a failure, a cancel or a crash.
+class ReplacingTarget {
+public:
+    explicit ReplacingTarget(std::string target)
+        : target_(std::move(target)),
+          part_(FolderOf(target_) + "." + FileNameOf(target_) + ".part") {}
+    const std::string& PartPath() const { return part_; }
+    // Moves the finished part over the target, or removes it when `complete` is false.
+    bool Finish(bool complete) {
+        if (complete && RenameFile(part_, target_)) return true;
+        RemoveFile(part_);
+        return false;
+    }
+
+private:
+    std::string target_;
+    std::string part_;
+};
+
+// Streams `length` frames from `position` of `reader` into `writer` until done, aborted,
+// failed, or nothing more can be read.
+void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer,
+                uint32_t position, uint32_t length) {
+    while (writer.Written() < length && !RunStopped(store)) {
+        uint32_t count = kBlockFrames;
+        const StereoFrame* frames = reader.ReadFrames(position, &count);
+        if (count == 0) break;
+        writer.Write(frames, count);
+        position += count;
+    }
+}
+
+// Ends a copy made by the store's writer into `target`: commits it when complete, tells the
+// user when a write failed, and points the writer at the temp file again.
+void EndStoreCopy(WaveStore& store, ReplacingTarget& target, uint32_t length, bool reopenTemp) {
+    WaveFileWriter& writer = store.Writer();
+    const bool complete = !RunStopped(store) && writer.Written() >= length && writer.Sync();
+    if (writer.Failed()) Tell(store, writer.FailureText() + " The file was not changed.");
+    writer.Close();
+    if (!target.Finish(complete) && complete)
+        Tell(store, "Cannot replace the file. It was not changed.");
+    if (reopenTemp) writer.Open(store.GetTempPath(), nullptr);
+}
+
+}  // namespace
+
+void CopyRange(WaveStore& store, const std::string& target, bool whole) {
+    WaveFileWriter& writer = store.Writer();
+    WaveFormatInfo& format = store.Format();
+    const SelectionRange& selection = store.Selection();
+    ReplacingTarget replacing(target);
+    std::string error;
+    writer.Close();
+    if (!writer.Open(replacing.PartPath(), &error)) {
+        Tell(store, error);
+        writer.Open(store.GetTempPath(), nullptr);
+        return;
+    }
+    // Copy runs make no version: the peak summary stays that of the current version.
+    writer.SetObserver(nullptr);
+    const uint32_t start = whole ? 0 : selection.start;
+    const uint32_t length = whole ? format.GetLength() : selection.end - selection.start;
+    const bool ok = writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(),
+                                     length);
+    store.CopyStarted().store(1);
+    store.AbortFlag().store(ok ? 0 : 1);
+    CopyFrames(store, store.ViewReader(), writer, start, length);
+    PostFinished(store);
+    // A copy into the temp file itself stays in place, writer closed, for the one who reads it.
+    EndStoreCopy(store, replacing, length, target != store.GetTempPath());
+    writer.SetObserver(&store.Peaks());
+}
+
+void SplitChannels(WaveStore& store, const std::string& leftPath, const std::string& rightPath) {
+    WaveFormatInfo& format = store.Format();
+    WaveFileReader& reader = store.ViewReader();
+    const Services& services = store.GetServices();
+    WaveFileWriter left(services.poster, services.ui), right(services.poster, services.ui);
+    ReplacingTarget leftTarget(leftPath), rightTarget(rightPath);
+    const uint32_t length = format.GetLength();
+    bool ok = left.Open(leftTarget.PartPath(), nullptr) &&
+              right.Open(rightTarget.PartPath(), nullptr) &&
+              left.BeginFile(format.GetRate(), format.GetBits(), 1, length) &&
+              right.BeginFile(format.GetRate(), format.GetBits(), 1, length);
+    std::vector<StereoFrame> buffer(kBlockFrames);
+    for (uint32_t position = 0; ok && left.Written() < length && !store.AbortFlag().load();) {
+        uint32_t count = kBlockFrames;
+        const StereoFrame* frames = reader.ReadFrames(position, &count);
+        if (count == 0) break;
+        for (uint32_t i = 0; i < count; ++i) buffer[i] = {frames[i].left, frames[i].left};
+        left.Write(buffer.data(), count);
+        for (uint32_t i = 0; i < count; ++i) buffer[i] = {frames[i].right, frames[i].right};
+        right.Write(buffer.data(), count);
+        position += count;
+        ok = !left.Failed() && !right.Failed();
+    }
+    ok = ok && left.Written() >= length && left.Sync() && right.Sync();
+    if (left.Failed() || right.Failed())
+        Tell(store, (left.Failed() ? left : right).FailureText() + " Nothing was written.");
+    PostFinished(store);
+    left.Close();
+    right.Close();
+    if (!leftTarget.Finish(ok)) ok = false;
+    if (!rightTarget.Finish(ok) && ok) RemoveFile(leftPath);
+}
+
+void ImportToClipboard(WaveStore& store, const std::string& path) {
+    WaveFileWriter& writer = store.Writer();
+    WaveFileReader& reader = store.ViewReader();
+    WaveFormatInfo& format = store.Format();
+    ReplacingTarget replacing(store.GetClipboardPath());
+    writer.Close();
+    reader.Close();
+    const bool opened = writer.Open(replacing.PartPath(), nullptr) && reader.Open(path, nullptr);
+    writer.SetObserver(nullptr);
+    const uint32_t length = reader.GetFrames();
+    const bool ok = opened && writer.BeginFile(format.GetRate(), format.GetBits(),
+                                               format.GetChannels(), length);
+    store.AbortFlag().store(ok ? 0 : 1);
+    CopyFrames(store, reader, writer, 0, length);
+    PostFinished(store);
+    EndStoreCopy(store, replacing, length, true);
+    writer.SetObserver(&store.Peaks());
+    reader.Open(store.GetVersionPath(WaveStore::Version::Current), nullptr);
+}
+
+void Reverse(WaveStore& store) {
+    store.SavePeakCache();
+    WaveFileReader& reader = store.ViewReader();
+    WaveFileWriter& writer = store.Writer();
+    WaveFormatInfo& format = store.Format();
+    const uint32_t start = store.Selection().start;
+    const uint32_t end = store.Selection().end;
+    const uint32_t length = format.GetLength();
+    const bool ok = writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(),
+                                     length);
+    store.AbortFlag().store(ok ? 0 : 1);
+    store.Peaks().Reset();
+    std::vector<StereoFrame> buffer(kBlockFrames);
+
+    uint32_t position = 0;
+    auto forward = [&](uint32_t until) {
+        while (position < until && !RunStopped(store)) {
+            uint32_t count = std::min(kBlockFrames, until - position);
+            const StereoFrame* frames = reader.ReadFrames(position, &count);
+            if (count == 0) break;
+            writer.Write(frames, count);
+            position += count;
+        }
+    };
+    forward(start);
+    for (uint32_t e = end; position < end && e > start && !RunStopped(store);) {
+        uint32_t n = std::min(kBlockFrames, e - start);
+        e -= n;
+        const StereoFrame* frames = reader.ReadFrames(e, &n);
+        std::reverse_copy(frames, frames + n, buffer.begin());
+        writer.Write(buffer.data(), n);
+        position += n;
+    }
+    if (end != length) forward(length);
+    FinishRun(store);
+}
+
+}  // namespace orvando

@@ -1,0 +1,114 @@
+#include "core/platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvando {
+
+File::~File() { Close(); }
+
+bool File::Open(const std::string& path, Mode mode) {
+    Close();
+    path_ = path;
+    int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        SetError(errno);
+        return false;
+    }
+    if (mode == Mode::Read) {
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
+            Close();
+            SetError(EISDIR);
+            return false;
+        }
+    }
+    error_.clear();
+    return true;
+}
+
+void File::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+size_t File::ReadAt(uint64_t offset, void* buffer, size_t bytes) {
+    size_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (fd_ >= 0 && done < bytes) {
+        ssize_t n = ::pread(fd_, p + done, bytes - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) SetError(errno);
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+bool File::Append(const void* buffer, size_t bytes) {
+    const auto* p = static_cast<const char*>(buffer);
+    while (bytes > 0) {
+        if (fd_ < 0) return false;
+        ssize_t n = ::write(fd_, p, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            SetError(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        p += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool File::WriteAt(uint64_t offset, const void* buffer, size_t bytes) {
+    const auto* p = static_cast<const char*>(buffer);
+    while (bytes > 0) {
+        if (fd_ < 0) return false;
+        ssize_t n = ::pwrite(fd_, p, bytes, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            SetError(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool File::Seek(uint64_t offset) {
+    if (fd_ < 0) return false;
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        SetError(errno);
+        return false;
+    }
+    return true;
+}
+
+uint64_t File::Size() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool File::Sync() {
+    if (fd_ < 0) return false;
+    if (::fdatasync(fd_) != 0) {
+        SetError(errno);
+        return false;
+    }
+    return true;
+}
+
+void File::SetError(int err) { error_ = std::strerror(err); }
+
+}  // namespace orvando

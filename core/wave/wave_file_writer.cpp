@@ -1,0 +1,123 @@
+#include "core/wave/wave_file_writer.h"
+
+#include <algorithm>
+
+#include "core/platform/file_system.h"
+#include "core/platform/poster.h"
+#include "core/platform/ui_port.h"
+#include "core/wave/block_observer.h"
+#include "core/wave/sample_codec.h"
+#include "core/wave/wave_header.h"
+
+namespace orvando {
+namespace {
+
+constexpr size_t kBufferBytes = 0x80000;
+
+}  // namespace
+
+WaveFileWriter::WaveFileWriter(Poster* poster, UiPort* ui) : poster_(poster), ui_(ui) {}
+WaveFileWriter::~WaveFileWriter() = default;
+
+bool WaveFileWriter::Open(const std::string& path, std::string* error) {
+    if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBufferBytes);
+    Close();
+    RemoveFile(path);
+    if (!file_.Open(path, File::Mode::CreateWrite)) {
+        if (error) *error = file_.Error();
+        return false;
+    }
+    failed_ = false;
+    return true;
+}
+
+void WaveFileWriter::Close() { file_.Close(); }
+
+bool WaveFileWriter::Put(const void* bytes, size_t size) {
+    if (failed_) return false;
+    if (!file_.Append(bytes, size)) {
+        failed_ = true;
+        failure_ = file_.Error();
+    }
+    return !failed_;
+}
+
+bool WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, uint32_t channels, uint32_t total) {
+    written_ = total_ = 0;
+    if (!file_.IsOpen()) return false;
+    const uint64_t size = 44 + uint64_t(total) * channels * (bits / 8);
+    auto refuse = [this](const char* text) {
+        if (ui_) ui_->ShowMessage(text, UiPort::Icon::Stop);
+        return false;
+    };
+    // The RIFF sizes are 32-bit: a larger result would be written with wrapped sizes.
+    if (size - 8 > 0xFFFFFFFFull) return refuse("The result is too large for a wave file (4 GB).");
+    const auto free = DiskFreeBytes(file_.Path());
+    if (free && *free < size) return refuse("Disk Free Space is not enough!");
+    rate_ = rate;
+    bits_ = bits;
+    channels_ = channels;
+    total_ = total;
+    written_ = 0;
+    percent_ = 0.0;
+    failed_ = false;
+    const auto header = MakeWaveHeader(rate, bits, channels, total);
+    if (!file_.Seek(0)) {
+        failed_ = true;
+        failure_ = file_.Error();
+    }
+    return Put(header.data(), header.size());
+}
+
+void WaveFileWriter::WriteRaw(const uint8_t* bytes, uint32_t frames) {
+    Put(bytes, size_t(frames) * (bits_ / 8) * channels_);
+    written_ += frames;
+}
+
+bool WaveFileWriter::Write(const StereoFrame* frames, uint32_t count) {
+    count = std::min(count, total_ - std::min(written_, total_));
+    if (observer_ && count) observer_->Add(frames, count);
+    const size_t frameBytes = size_t(bits_ / 8) * channels_;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(count - done, kBlockFrames);
+        EncodeFrames(bits_, channels_, frames + done, buffer_.get(), n);
+        Put(buffer_.get(), n * frameBytes);
+        done += n;
+    }
+    written_ += count;
+    percent_ = total_ > 100 ? written_ / double(total_ / 100) : 0.0;
+    if (poster_) poster_->Post(Target::MainWindow, cmd::kProgress, static_cast<int64_t>(percent_));
+    return true;
+}
+
+void WaveFileWriter::FixSizes(uint32_t frames) {
+    if (!file_.IsOpen()) return;
+    if (frames == 0) frames = written_;
+    const auto header = MakeWaveHeader(rate_, bits_, channels_, frames);
+    if (!file_.WriteAt(4, header.data() + 4, 4) || !file_.WriteAt(40, header.data() + 40, 4)) {
+        failed_ = true;
+        failure_ = file_.Error();
+    }
+}
+
+void WaveFileWriter::GetFormat(uint32_t* rate, uint32_t* bits, uint32_t* channels,
+                               uint32_t* total) const {
+    *rate = rate_;
+    *bits = bits_;
+    *channels = channels_;
+    *total = total_;
+}
+
+std::string WaveFileWriter::FailureText() const {
+    return "Cannot write \"" + FileNameOf(file_.Path()) + "\": " + failure_ + ".";
+}
+
+bool WaveFileWriter::Sync() {
+    if (!failed_ && !file_.Sync()) {
+        failed_ = true;
+        failure_ = file_.Error();
+    }
+    return !failed_;
+}
+
+}  // namespace orvando

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/platform/file.h"
+#include "sdk/stereo_frame.h"
+
+namespace orvando {
+
+class BlockObserver;
+class Poster;
+class UiPort;
+
+// The sink of every run: converts frames to the target format, writes them after a 44-byte
+// header, feeds the peak summary and posts progress (command 158 to the main window). Used
+// by one thread at a time. A failed write is remembered (Failed) and stops nothing by
+// itself: the run that drives the writer tests it after each block.
+class WaveFileWriter {
+public:
+    // Both may be null (no progress posts, no messages).
+    WaveFileWriter(Poster* poster, UiPort* ui);
+    virtual ~WaveFileWriter();
+    WaveFileWriter(const WaveFileWriter&) = delete;
+    WaveFileWriter& operator=(const WaveFileWriter&) = delete;
+
+    // Deletes the file at `path` and creates it; false with *error set by the system.
+    bool Open(const std::string& path, std::string* error);
+    void Close();
+    bool IsOpen() const { return file_.IsOpen(); }
+
+    // Writes bytes already in the target format and counts the frames.
+    virtual void WriteRaw(const uint8_t* bytes, uint32_t frames);
+    // Converts and writes `count` frames; what goes beyond the announced total is dropped.
+    virtual bool Write(const StereoFrame* frames, uint32_t count);
+    // Sets the header's sizes to `frames` (0: the frames written so far).
+    virtual void FixSizes(uint32_t frames);
+    // Checks that the result fits a wave file and the disk (telling the user when not),
+    // then writes the header for `total` frames and starts counting.
+    virtual bool BeginFile(uint32_t rate, uint32_t bits, uint32_t channels, uint32_t total);
+
+    void GetFormat(uint32_t* rate, uint32_t* bits, uint32_t* channels, uint32_t* total) const;
+    const std::string& GetFilePath() const { return file_.Path(); }
+    uint32_t Written() const { return written_; }
+    uint32_t Total() const { return total_; }
+
+    // The peak summary that sees every block; not owned; may be null.
+    void SetObserver(BlockObserver* observer) { observer_ = observer; }
+
+    // A write or the header failed since BeginFile (a full disk, an I/O error).
+    bool Failed() const { return failed_; }
+    // "Cannot write "take1.wav": No space left on device."
+    std::string FailureText() const;
+    // Flushes to the disk; a failure counts as a failed write.
+    bool Sync();
+
+private:
+    bool Put(const void* bytes, size_t size);
+
+    BlockObserver* observer_ = nullptr;
+    uint32_t written_ = 0;
+    double percent_ = 0.0;
+    std::unique_ptr<uint8_t[]> buffer_;
+    File file_;
+    uint32_t rate_ = 0, bits_ = 16, channels_ = 2, total_ = 0;
+    bool failed_ = false;
+    std::string failure_;
+    Poster* poster_;
+    UiPort* ui_;
+};
+
+}  // namespace orvando

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/pipeline/stream_stage.h"
+
+namespace orvando {
+
+// Delete: forwards only the frames outside the selection.
+class DeleteStage : public StreamStage {
+public:
+    bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override;
+    void AdjustLength(uint32_t* length) override;
+};
+
+}  // namespace orvando

@@ -1,0 +1,154 @@
+#include "core/platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "tests/support/fault_injection.h"
+#include "tests/support/test_env.h"
+
+namespace orvando {
+namespace {
+
+using test::ReadAll;
+using test::TempDir;
+using test::WriteAll;
+
+class FileSystemTest : public testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(FileSystemTest, DiskFreeBytesAsksTheNearestExistingFolder) {
+    WriteAll(dir / "take.wav", "RIFF");
+    for (const std::string& path :
+         {dir.Path(), dir / "take.wav", dir / "new.wav", dir / "no/such/folder/new.wav"}) {
+        EXPECT_TRUE(DiskFreeBytes(path).has_value()) << path;
+    }
+    EXPECT_TRUE(DiskFreeBytes("relative/new.wav").has_value());
+    EXPECT_FALSE(DiskFreeBytes("").has_value());
+}
+
+TEST_F(FileSystemTest, DiskFreeBytesMeasuresTheFileSystemOfThePath) {
+    test::SmallDisk disk(dir / "disk", 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs a tmpfs mount";
+    // A missing path below the mount must be measured on the small disk, not its parent's.
+    const auto before = DiskFreeBytes(disk.Path() + "/missing/take.wav");
+    ASSERT_TRUE(before.has_value());
+    EXPECT_LE(*before, 1024u * 1024u);
+    EXPECT_GT(*before, 512u * 1024u);
+    disk.Fill();
+    EXPECT_LT(DiskFreeBytes(disk.Path() + "/take.wav").value_or(1 << 30), 64u * 1024u);
+}
+
+TEST_F(FileSystemTest, ModTimeAndSize) {
+    const std::string path = dir / "take.wav";
+    WriteAll(path, "12345");
+    const timeval times[2] = {{1'000'000'000, 0}, {1'234'567'890, 500'000}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+    EXPECT_EQ(FileModTime(path), std::optional<int64_t>(1'234'567'890));
+    EXPECT_EQ(FileSize(path), std::optional<uint64_t>(5));
+
+    EXPECT_FALSE(FileModTime(dir / "missing").has_value());
+    EXPECT_FALSE(FileSize(dir / "missing").has_value());
+    EXPECT_FALSE(FileSize(dir.Path()).has_value());
+}
+
+TEST_F(FileSystemTest, FileExistsOnlyForRegularFiles) {
+    WriteAll(dir / "file", "x");
+    ASSERT_TRUE(CreateFolder(dir / "folder"));
+    std::filesystem::create_symlink(dir / "file", dir / "link");
+    std::filesystem::create_symlink(dir / "gone", dir / "dangling");
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    for (const Case& c : {Case{"file", true}, Case{"link", true}, Case{"folder", false},
+                          Case{"dangling", false}, Case{"missing", false}}) {
+        EXPECT_EQ(FileExists(dir / c.name), c.exists) << c.name;
+    }
+}
+
+TEST_F(FileSystemTest, CreateFolderMakesParentsAndSaysWhetherItExists) {
+    EXPECT_TRUE(CreateFolder(dir / "a/b/c"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+    EXPECT_TRUE(CreateFolder(dir / "a/b/c/"));
+    WriteAll(dir / "plain", "x");
+    EXPECT_FALSE(CreateFolder(dir / "plain"));
+    EXPECT_FALSE(CreateFolder(dir / "plain/sub"));
+}
+
+TEST_F(FileSystemTest, RemoveFileIsDoneWhenTheFileIsGone) {
+    WriteAll(dir / "take.wav", "x");
+    EXPECT_TRUE(RemoveFile(dir / "take.wav"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "take.wav"));
+    EXPECT_TRUE(RemoveFile(dir / "take.wav"));
+    // Not a file: it stays and the call says so.
+    ASSERT_TRUE(CreateFolder(dir / "folder"));
+    EXPECT_FALSE(RemoveFile(dir / "folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+}
+
+TEST_F(FileSystemTest, RenameFileReplacesTheTarget) {
+    WriteAll(dir / "new", "new");
+    WriteAll(dir / "old", "old");
+    EXPECT_TRUE(RenameFile(dir / "new", dir / "old"));
+    EXPECT_EQ(ReadAll(dir / "old"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+
+    errno = 0;
+    EXPECT_FALSE(RenameFile(dir / "missing", dir / "old"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(ReadAll(dir / "old"), "new");
+}
+
+TEST_F(FileSystemTest, ListFilesGivesRegularFilesDirectlyInside) {
+    WriteAll(dir / "a.wav", "a");
+    WriteAll(dir / "b.tmp", "b");
+    ASSERT_TRUE(CreateFolder(dir / "sub"));
+    WriteAll(dir / "sub/deep.wav", "c");
+    const std::vector<std::string> expected{dir / "a.wav", dir / "b.tmp"};
+    for (std::string folder : {dir.Path(), dir.Path().substr(0, dir.Path().size() - 1)}) {
+        std::vector<std::string> files = ListFiles(folder);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, expected) << folder;
+    }
+    EXPECT_TRUE(ListFiles(dir / "missing").empty());
+    EXPECT_TRUE(ListFiles(dir / "a.wav").empty());
+}
+
+struct NameCase {
+    const char* path;
+    const char* title;
+    const char* folder;
+    const char* name;
+};
+
+class PathNamesTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(PathNamesTest, SplitsFolderNameAndTitle) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(FileTitle(c.path), c.title);
+    EXPECT_EQ(FolderOf(c.path), c.folder);
+    EXPECT_EQ(FileNameOf(c.path), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystem, PathNamesTest,
+                         testing::Values(NameCase{"/a/b/take.wav", "take", "/a/b/", "take.wav"},
+                                         NameCase{"take", "take", "", "take"},
+                                         NameCase{"take.wav", "take", "", "take.wav"},
+                                         NameCase{"/a/.hidden", ".hidden", "/a/", ".hidden"},
+                                         NameCase{"/a/.hidden.wav", ".hidden", "/a/",
+                                                  ".hidden.wav"},
+                                         NameCase{"/a/x.tar.gz", "x.tar", "/a/", "x.tar.gz"},
+                                         NameCase{"/a.d/take", "take", "/a.d/", "take"},
+                                         NameCase{"/take.wav", "take", "/", "take.wav"},
+                                         NameCase{"/a/b/", "", "/a/b/", ""},
+                                         NameCase{"", "", "", ""}));
+
+}  // namespace
+}  // namespace orvando

@@ -1,0 +1,1 @@
+int orvando_test_answer(void) { return 7; }

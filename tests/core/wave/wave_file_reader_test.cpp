@@ -1,0 +1,200 @@
+#include "core/wave/wave_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/platform/poster.h"
+#include "sdk/frame_effect.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wave_maker.h"
+
+using namespace orvando;
+using namespace orvando::test;
+
+namespace {
+
+// Doubles both sides: easy to see whether a frame was processed once, twice or not at all.
+class Doubler : public FrameEffect {
+public:
+    void Start() override {}
+    void ProcessFrame(StereoFrame* f) override {
+        f->left *= 2;
+        f->right *= 2;
+    }
+    void SetPosition(uint32_t frame) override { positions.push_back(frame); }
+    std::vector<uint32_t> positions;
+};
+
+class ReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = env.dir / "stairs.wav";
+        WriteStaircase(path, kFrames);
+        ASSERT_TRUE(reader.Open(path, nullptr));
+    }
+    static constexpr uint32_t kFrames = 200000;
+    TestEnv env;
+    std::string path;
+    WaveFileReader reader;
+};
+
+}  // namespace
+
+TEST_F(ReaderTest, ReadFramesIsCutAtTheEnd) {
+    const struct {
+        uint32_t position, asked, given;
+    } cases[] = {{0, 65536, 65536}, {kFrames - 10, 65536, 10}, {kFrames, 65536, 0},
+                 {kFrames + 1, 65536, 0}, {65530, 100, 100}, {123456, 1, 1}};
+    for (const auto& c : cases) {
+        uint32_t count = c.asked;
+        const StereoFrame* f = reader.ReadFrames(c.position, &count);
+        ASSERT_EQ(count, c.given) << c.position;
+        for (uint32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(f[i].left, StairLeft(c.position + i)) << c.position + i;
+            ASSERT_EQ(f[i].right, StairRight(c.position + i));
+        }
+    }
+}
+
+TEST_F(ReaderTest, ReadRawGivesTheFileBytes) {
+    uint32_t count = 3;
+    const auto* raw = reinterpret_cast<const int16_t*>(reader.ReadRaw(1000, &count));
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(raw[0], StairLeft(1000));
+    EXPECT_EQ(raw[5], StairRight(1002));
+    count = 50;
+    reader.ReadRaw(kFrames - 20, &count);
+    EXPECT_EQ(count, 20u);
+}
+
+TEST(WaveFileReader, SamplesAfterTheDataChunkAreNotRead) {
+    TestEnv env;
+    WaveSpec spec;
+    spec.channels = 1;
+    std::string file = MakeWave(spec, EncodeInt16({100, 200, 300}));
+    file += std::string("LIST\x04\0\0\0junk", 12);
+    WriteAll(env.dir / "tail.wav", file);
+    WaveFileReader reader;
+    ASSERT_TRUE(reader.Open(env.dir / "tail.wav", nullptr));
+    EXPECT_EQ(reader.GetFrames(), 3u);
+    uint32_t count = 3;
+    const StereoFrame* f = reader.ReadFrames(1, &count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(f[1].left, 300.0f);
+    EXPECT_EQ(f[1].right, 300.0f);
+    EXPECT_EQ(f[2].left, 0.0f) << "the window holds zeros past the data";
+}
+
+TEST(WaveFileReader, ReadsFloatAndExtensibleFiles) {
+    TestEnv env;
+    WaveSpec spec;
+    spec.formatTag = 3;
+    spec.bits = 32;
+    WriteAll(env.dir / "float.wav", MakeWave(spec, EncodeFloat({0.5f, -1.0f, 0.25f, 0.0f})));
+    spec.formatTag = 0xFFFE;
+    spec.fmtSize = 40;
+    spec.bits = 24;
+    spec.channels = 1;
+    WriteAll(env.dir / "ext.wav", MakeWave(spec, EncodeInt24({-8388608, 256})));
+    WaveFileReader reader;
+    ASSERT_TRUE(reader.Open(env.dir / "float.wav", nullptr));
+    uint32_t count = 2;
+    const StereoFrame* f = reader.ReadFrames(0, &count);
+    EXPECT_EQ(f[0].left, 16384.0f);
+    EXPECT_EQ(f[0].right, -32768.0f);
+    EXPECT_EQ(f[1].left, 8192.0f);
+    ASSERT_TRUE(reader.Open(env.dir / "ext.wav", nullptr));
+    f = reader.ReadFrames(0, &count);
+    EXPECT_EQ(f[0].left, -32768.0f);
+    EXPECT_EQ(f[1].right, 1.0f);
+}
+
+TEST(WaveFileReader, RefusesWhatItCannotRead) {
+    TestEnv env;
+    WaveSpec spec;
+    spec.channels = 3;
+    WriteAll(env.dir / "three.wav", MakeWave(spec, std::string(60, '\0')));
+    WaveFileReader reader;
+    std::string error;
+    EXPECT_FALSE(reader.Open(env.dir / "three.wav", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(reader.Open(env.dir / "missing.wav", &error));
+    EXPECT_FALSE(reader.IsOpen());
+    uint32_t count = 100;
+    reader.ReadFrames(0, &count);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(ReaderTest, LockedReadKeepsLookBackAndSlides) {
+    uint32_t count = 4096;
+    StereoFrame* f = reader.LockedRead(100000, &count);
+    reader.Release();
+    EXPECT_EQ(reader.WindowStart(), 100000u - 16384) << "a reload keeps 16,384 frames behind";
+    EXPECT_EQ(f[0].left, StairLeft(100000));
+    // Reading on past the window's end slides it: the last 16,384 frames move to the front.
+    const uint32_t oldEnd = reader.WindowStart() + 65536;
+    count = 4096;
+    f = reader.LockedRead(oldEnd - 100, &count);
+    reader.Release();
+    EXPECT_EQ(reader.WindowStart(), oldEnd - 16384);
+    for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(f[i].left, StairLeft(oldEnd - 100 + i));
+    // A position behind the window reloads.
+    count = 10;
+    f = reader.LockedRead(5000, &count);
+    reader.Release();
+    EXPECT_EQ(reader.WindowStart(), 5000u) << "no look-back before frame 16,384";
+    EXPECT_EQ(f[0].right, StairRight(5000));
+    // Past the end: zeros and nothing delivered.
+    count = 10;
+    f = reader.LockedRead(kFrames + 5, &count);
+    reader.Release();
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(f[0].left, 0.0f);
+}
+
+TEST_F(ReaderTest, ReadForPlayRunsThePreviewOncePerReload) {
+    Doubler doubler;
+    QueuePoster clips;
+    reader.SetPreview(&doubler, WaveFileReader::kLeftOnly, &clips);
+    std::vector<int16_t> pcm(2 * 1000);
+    reader.RequestReload();
+    reader.ReadForPlay(5000, 1000, pcm.data());
+    EXPECT_EQ(pcm[0], 10000);
+    EXPECT_EQ(pcm[1998], 2 * 5999);
+    EXPECT_EQ(pcm[1], StairRight(5000)) << "the right side is kept with the left-only preview";
+    EXPECT_EQ(doubler.positions, std::vector<uint32_t>{5000});
+    EXPECT_FALSE(clips.Contains(Target::EffectDialog, cmd::kClipReport));
+
+    // The window holds processed frames: without a reload they are processed again.
+    reader.ReadForPlay(5000, 1, pcm.data());
+    EXPECT_EQ(pcm[0], 20000);
+    reader.RequestReload();
+    reader.ReadForPlay(5000, 1, pcm.data());
+    EXPECT_EQ(pcm[0], 10000);
+
+    reader.RequestReload();
+    reader.ReadForPlay(20000, 10, pcm.data());
+    EXPECT_EQ(pcm[0], 32767);
+    EXPECT_TRUE(clips.Contains(Target::EffectDialog, cmd::kClipReport)) << "2 x 20000 clips";
+
+    reader.RequestReload();
+    reader.SetPreviewChannel(WaveFileReader::kRightOnly);
+    reader.ReadForPlay(100, 1, pcm.data());
+    EXPECT_EQ(pcm[0], StairLeft(100));
+    EXPECT_EQ(pcm[1], 2 * StairRight(100));
+
+    reader.SetPreviewBypass(true);
+    reader.RequestReload();
+    reader.ReadForPlay(100, 1, pcm.data());
+    EXPECT_EQ(pcm[1], StairRight(100));
+}
+
+TEST_F(ReaderTest, ReadForPlayPastTheEndIsSilence) {
+    std::vector<int16_t> pcm(2 * 100, 7);
+    reader.ReadForPlay(kFrames - 10, 100, pcm.data());
+    EXPECT_EQ(pcm[18], StairLeft(kFrames - 1));
+    for (int i = 20; i < 200; ++i) ASSERT_EQ(pcm[i], 0) << i;
+    reader.ReadForPlay(kFrames + 1000, 100, pcm.data());
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(pcm[i], 0) << i;
+}

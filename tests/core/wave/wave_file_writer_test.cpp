@@ -1,0 +1,134 @@
+#include "core/wave/wave_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/platform/file_system.h"
+#include "core/platform/poster.h"
+#include "core/platform/ui_port.h"
+#include "core/wave/block_observer.h"
+#include "core/wave/wave_header.h"
+#include "tests/support/fault_injection.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wave_maker.h"
+
+using namespace orvando;
+using namespace orvando::test;
+
+namespace {
+
+uint32_t Le32(const std::string& s, size_t at) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data() + at);
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+
+struct Counter : BlockObserver {
+    void Add(const StereoFrame*, uint32_t count) override { frames += count; }
+    uint32_t frames = 0;
+};
+
+std::vector<int64_t> Progress(QueuePoster& poster) {
+    std::vector<int64_t> out;
+    for (const auto& p : poster.Take())
+        if (p.id == cmd::kProgress && p.target == Target::MainWindow) out.push_back(p.param);
+    return out;
+}
+
+}  // namespace
+
+TEST(WaveFileWriter, WritesHeaderAndSamplesAndDropsTheExcess) {
+    TestEnv env;
+    WaveFileWriter writer(&env.poster, &env.ui);
+    Counter counter;
+    writer.SetObserver(&counter);
+    const std::string path = env.dir / "out.wav";
+    WriteAll(path, std::string(1000, 'x'));  // Open replaces what was there
+    ASSERT_TRUE(writer.Open(path, nullptr));
+    ASSERT_TRUE(writer.BeginFile(8000, 16, 2, 3));
+    const StereoFrame frames[5] = {{1, -1}, {2, -2}, {40000, -40000}, {4, -4}, {5, -5}};
+    writer.Write(frames, 2);
+    writer.Write(frames + 2, 3);
+    writer.Close();
+    EXPECT_EQ(writer.Written(), 3u);
+    EXPECT_EQ(counter.frames, 3u) << "the peak summary sees what is written, not the excess";
+    EXPECT_EQ(ReadWave16(path), (std::vector<int16_t>{1, -1, 2, -2, 32767, -32768}));
+    const std::string bytes = ReadAll(path);
+    EXPECT_EQ(bytes.size(), 44u + 12);
+    EXPECT_EQ(Le32(bytes, 24), 8000u);
+    EXPECT_EQ(Le32(bytes, 40), 12u);
+}
+
+TEST(WaveFileWriter, ProgressIsPercentOfTheTotal) {
+    TestEnv env;
+    WaveFileWriter writer(&env.poster, &env.ui);
+    std::vector<StereoFrame> block(1000, StereoFrame{0, 0});
+    ASSERT_TRUE(writer.Open(env.dir / "p.wav", nullptr));
+    ASSERT_TRUE(writer.BeginFile(44100, 16, 2, 1000));
+    writer.Write(block.data(), 500);
+    writer.Write(block.data(), 250);
+    writer.Write(block.data(), 250);
+    EXPECT_EQ(Progress(env.poster), (std::vector<int64_t>{50, 75, 100}));
+    ASSERT_TRUE(writer.BeginFile(44100, 16, 2, 100));
+    writer.Write(block.data(), 100);
+    EXPECT_EQ(Progress(env.poster), (std::vector<int64_t>{0})) << "a total of 100 or less shows 0";
+}
+
+TEST(WaveFileWriter, FixSizesRewritesTheHeader) {
+    TestEnv env;
+    WaveFileWriter writer(nullptr, nullptr);
+    const std::string path = env.dir / "f.wav";
+    ASSERT_TRUE(writer.Open(path, nullptr));
+    ASSERT_TRUE(writer.BeginFile(44100, 24, 1, 1000));
+    const StereoFrame frames[10] = {};
+    writer.Write(frames, 10);
+    writer.FixSizes(0);
+    writer.Close();
+    const std::string bytes = ReadAll(path);
+    EXPECT_EQ(Le32(bytes, 4), 30u + 36);
+    EXPECT_EQ(Le32(bytes, 40), 30u);
+    WaveHeader header;
+    ASSERT_TRUE(ReadWaveHeader(path, &header, true));
+    EXPECT_EQ(header.frames, 10u);
+}
+
+TEST(WaveFileWriter, RefusesAResultAWaveCannotHold) {
+    TestEnv env;
+    WaveFileWriter writer(&env.poster, &env.ui);
+    ASSERT_TRUE(writer.Open(env.dir / "big.wav", nullptr));
+    EXPECT_FALSE(writer.BeginFile(44100, 32, 2, 0x20000000)) << "4 GiB of samples";
+    ASSERT_EQ(env.ui.Messages().size(), 1u);
+    EXPECT_EQ(env.ui.Messages()[0].text, "The result is too large for a wave file (4 GB).");
+    EXPECT_EQ(FileSize(env.dir / "big.wav"), 0u) << "no header with wrapped sizes";
+    EXPECT_TRUE(writer.BeginFile(44100, 16, 2, 0x3FFFFFF0)) << "just under the limit is fine";
+}
+
+TEST(WaveFileWriter, ChecksTheFreeSpaceFirst) {
+    TestEnv env;
+    SmallDisk disk(env.dir / "disk", 3 * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    WaveFileWriter writer(&env.poster, &env.ui);
+    ASSERT_TRUE(writer.Open(disk.Path() + "/out.wav", nullptr));
+    EXPECT_FALSE(writer.BeginFile(44100, 16, 2, 1000000)) << "needs 4,000,044 bytes";
+    ASSERT_EQ(env.ui.Messages().size(), 1u);
+    EXPECT_EQ(env.ui.Messages()[0].text, "Disk Free Space is not enough!");
+    EXPECT_EQ(env.ui.Messages()[0].icon, UiPort::Icon::Stop);
+    EXPECT_TRUE(writer.BeginFile(44100, 16, 2, 500000));
+}
+
+TEST(WaveFileWriter, AFailedWriteIsRemembered) {
+    TestEnv env;
+    WaveFileWriter writer(&env.poster, &env.ui);
+    ASSERT_TRUE(writer.Open(env.dir / "short.wav", nullptr));
+    ASSERT_TRUE(writer.BeginFile(44100, 16, 2, 100000));
+    std::vector<StereoFrame> block(65536, StereoFrame{1, 1});
+    {
+        FileSizeLimit limit(100000);
+        writer.Write(block.data(), 65536);
+    }
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_NE(writer.FailureText().find("Cannot write \"short.wav\""), std::string::npos)
+        << writer.FailureText();
+    ASSERT_TRUE(writer.BeginFile(44100, 16, 2, 10));
+    EXPECT_FALSE(writer.Failed()) << "a new file starts clean";
+}

@@ -1,0 +1,166 @@
+#include "core/wave/wave_header.h"
+
+#include <gtest/gtest.h>
+
+#include "core/platform/error.h"
+#include "core/platform/profile.h"
+#include "core/wave/wave_format_info.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wave_maker.h"
+
+using namespace orvando;
+using namespace orvando::test;
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+struct ParseCase {
+    const char* name;
+    WaveSpec spec;
+    std::string samples;
+    bool accepted;
+    uint32_t frames;
+    SampleEncoding encoding;
+};
+
+WaveSpec With(std::function<void(WaveSpec&)> change) {
+    WaveSpec s;
+    change(s);
+    return s;
+}
+
+}  // namespace
+
+TEST(WaveHeader, WrittenHeaderIsTheFortyFourBytesOfThePcmFormat) {
+    const auto h = MakeWaveHeader(44100, 16, 2, 1000000);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.data()), 4), "RIFF");
+    EXPECT_EQ(Le32(&h[4]), 4000000u + 36);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&h[8]), 8), "WAVEfmt ");
+    EXPECT_EQ(Le32(&h[16]), 16u);
+    EXPECT_EQ(h[20] | h[21] << 8, 1);
+    EXPECT_EQ(h[22] | h[23] << 8, 2);
+    EXPECT_EQ(Le32(&h[24]), 44100u);
+    EXPECT_EQ(Le32(&h[28]), 176400u);
+    EXPECT_EQ(h[32] | h[33] << 8, 4);
+    EXPECT_EQ(h[34] | h[35] << 8, 16);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&h[36]), 4), "data");
+    EXPECT_EQ(Le32(&h[40]), 4000000u);
+}
+
+TEST(WaveHeader, FindsChunksAndCountsOnlyTheFramesTheFileHolds) {
+    const std::string eight(400, '\0');
+    const ParseCase cases[] = {
+        {"plain 16-bit stereo", {}, eight, true, 100, SampleEncoding::Int16},
+        {"odd chunk before data is padded", With([](WaveSpec& s) { s.chunksBeforeData = {{"LIST", "abc"}}; }),
+         eight, true, 100, SampleEncoding::Int16},
+        {"fmt of 18 bytes", With([](WaveSpec& s) { s.fmtSize = 18; }), eight, true, 100,
+         SampleEncoding::Int16},
+        {"data claims more than the file", With([](WaveSpec& s) { s.dataSizeOverride = 4000; }), eight,
+         true, 100, SampleEncoding::Int16},
+        {"streaming size", With([](WaveSpec& s) { s.dataSizeOverride = 0xFFFFFFFF; }), eight, true, 100,
+         SampleEncoding::Int16},
+        {"partial last frame", {}, std::string(403, '\0'), true, 100, SampleEncoding::Int16},
+        {"8-bit mono", With([](WaveSpec& s) { s.bits = 8; s.channels = 1; }), eight, true, 400,
+         SampleEncoding::UInt8},
+        {"24-bit stereo", With([](WaveSpec& s) { s.bits = 24; }), std::string(600, '\0'), true, 100,
+         SampleEncoding::Int24},
+        {"32-bit with tag 1 is the program's float", With([](WaveSpec& s) { s.bits = 32; }), eight, true,
+         50, SampleEncoding::Float16},
+        {"IEEE float", With([](WaveSpec& s) { s.formatTag = 3; s.bits = 32; }), eight, true, 50,
+         SampleEncoding::FloatUnit},
+        {"extensible PCM 24", With([](WaveSpec& s) { s.formatTag = 0xFFFE; s.fmtSize = 40; s.bits = 24; }),
+         std::string(600, '\0'), true, 100, SampleEncoding::Int24},
+        {"extensible PCM 32 is integer",
+         With([](WaveSpec& s) { s.formatTag = 0xFFFE; s.fmtSize = 40; s.bits = 32; }), eight, true, 50,
+         SampleEncoding::Int32},
+        {"extensible float",
+         With([](WaveSpec& s) { s.formatTag = 0xFFFE; s.fmtSize = 40; s.bits = 32; s.extensibleSubFormat = 3; }),
+         eight, true, 50, SampleEncoding::FloatUnit},
+        {"extensible ADPCM", With([](WaveSpec& s) { s.formatTag = 0xFFFE; s.fmtSize = 40; s.extensibleSubFormat = 2; }),
+         eight, false, 0, SampleEncoding::Int16},
+        {"ADPCM", With([](WaveSpec& s) { s.formatTag = 2; }), eight, false, 0, SampleEncoding::Int16},
+        {"fmt shorter than 16", With([](WaveSpec& s) { s.fmtSize = 14; }), eight, false, 0,
+         SampleEncoding::Int16},
+        {"not WAVE", With([](WaveSpec& s) { s.formType = "AVI "; }), eight, false, 0, SampleEncoding::Int16},
+    };
+    TestEnv env;
+    for (const ParseCase& c : cases) {
+        const std::string path = env.dir / "case.wav";
+        WriteAll(path, MakeWave(c.spec, c.samples));
+        WaveHeader header;
+        ASSERT_EQ(ReadWaveHeader(path, &header, true), c.accepted) << c.name;
+        if (!c.accepted) continue;
+        EXPECT_EQ(header.frames, c.frames) << c.name;
+        EXPECT_EQ(header.encoding, c.encoding) << c.name;
+        EXPECT_EQ(header.format.rate, 44100u) << c.name;
+        EXPECT_TRUE(IsPcmWave(path)) << c.name;
+    }
+}
+
+TEST(WaveHeader, WithoutWantDataTheDataChunkNeedNotExist) {
+    TestEnv env;
+    const std::string path = env.dir / "nodata.wav";
+    std::string bytes = MakeWave({}, "");
+    bytes.resize(bytes.size() - 8);  // drop the data chunk header
+    WriteAll(path, bytes);
+    WaveHeader header;
+    EXPECT_TRUE(ReadWaveHeader(path, &header, false));
+    EXPECT_FALSE(ReadWaveHeader(path, &header, true));
+    EXPECT_FALSE(ReadWaveHeader(env.dir / "missing.wav", &header, false));
+    EXPECT_FALSE(IsPcmWave(env.dir / "missing.wav"));
+}
+
+TEST(WaveFormatInfo, RefusesWithTheTextTheUserSees) {
+    TestEnv env;
+    const struct {
+        WaveSpec spec;
+        const char* text;
+    } cases[] = {
+        {With([](WaveSpec& s) { s.fmtSize = 14; }), "Cannot load for wrong format or file is broken."},
+        {With([](WaveSpec& s) { s.formType = "RMID"; }), "Cannot load for wrong format or file is broken."},
+        {With([](WaveSpec& s) { s.formatTag = 2; }), "Cannot load for wrong format or file is broken."},
+        {With([](WaveSpec& s) { s.channels = 3; }), "Wave is not mono or stereo."},
+        {With([](WaveSpec& s) { s.channels = 0; }), "Wave is not mono or stereo."},
+        {With([](WaveSpec& s) { s.bits = 12; }), "Wave is not 8, 16, 24bit."},
+        {With([](WaveSpec& s) { s.formatTag = 3; s.bits = 64; }), "Wave is not 8, 16, 24bit."},
+    };
+    for (const auto& c : cases) {
+        const std::string path = env.dir / "bad.wav";
+        WriteAll(path, MakeWave(c.spec, std::string(96, '\0')));
+        WaveFormatInfo info;
+        try {
+            info.LoadWaveFormat(path, env.profile.get());
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const OrvandoError& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+    }
+}
+
+TEST(WaveFormatInfo, TakesTheFileFormatAndAlways24bit) {
+    TestEnv env;
+    const std::string path = env.dir / "take.wav";
+    WaveSpec spec;
+    spec.channels = 1;
+    spec.rate = 22050;
+    WriteAll(path, MakeWave(spec, std::string(200, '\0')));
+    WaveFormatInfo info;
+    info.LoadWaveFormat(path, env.profile.get());
+    EXPECT_EQ(info.GetLength(), 100u);
+    EXPECT_EQ(info.GetBits(), 16u);
+    EXPECT_EQ(info.GetChannels(), 1u);
+    EXPECT_EQ(info.GetRate(), 22050u);
+    EXPECT_EQ(info.SourceFormat().blockAlign, 2);
+
+    env.profile->WriteInt("File", "Always24bit", 1);
+    info.LoadWaveFormat(path, env.profile.get());
+    EXPECT_EQ(info.GetBits(), 24u) << "the next version is written with 24 bits";
+    EXPECT_EQ(info.SourceFormat().bitsPerSample, 16) << "the source format stays what the file says";
+
+    info.Reset();
+    EXPECT_EQ(info.GetLength(), 0u);
+    EXPECT_EQ(info.GetBits(), 16u);
+    EXPECT_EQ(info.GetChannels(), 2u);
+    EXPECT_EQ(info.GetRate(), 0u);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/platform/poster.h"
+#include "core/platform/profile.h"
+#include "core/platform/services.h"
+#include "core/platform/ui_port.h"
+
+namespace orvando::test {
+
+// A folder made under $TMPDIR for one test and removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Ends with "/".
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+// A program folder and a home folder in a TempDir, with a Profile on the home's
+// "Orvando.ini", a QueuePoster and a ScriptedUi: the surroundings the engine expects.
+struct TestEnv {
+    TestEnv();
+    TempDir dir;
+    Folders folders;
+    std::unique_ptr<Profile> profile;
+    QueuePoster poster;
+    ScriptedUi ui;
+
+    Services services();
+    // The default working folder, home + "Temp/".
+    std::string WorkFolder() const { return folders.home + "Temp/"; }
+};
+
+// Reads a whole file (empty when missing).
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& bytes);
+
+}  // namespace orvando::test
