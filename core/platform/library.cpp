@@ -8,7 +8,9 @@
 
 namespace orvando {
 
-Library::~Library() { Close(); }
+Library::~Library() {
+    Close();
+}
 
 Library::Library(Library&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}

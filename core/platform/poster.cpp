@@ -18,9 +18,8 @@ std::vector<PostedCommand> QueuePoster::Take() {
 
 bool QueuePoster::Contains(Target target, uint32_t id) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return std::any_of(queue_.begin(), queue_.end(), [&](const PostedCommand& c) {
-        return c.target == target && c.id == id;
-    });
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [&](const PostedCommand& c) { return c.target == target && c.id == id; });
 }
 
 void PostProgress(Poster& poster, uint64_t done, uint64_t total) {

@@ -16,11 +16,15 @@ namespace orvando {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -37,7 +41,8 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // One line of the file: its text without the line end, and the end it had ("\n", "\r\n",
-// or nothing for a last line without one), so that a rewrite gives back the same bytes.
+// a lone "\r" at the very end of the file, or nothing for a last line without one), so that
+// a rewrite gives back the same bytes.
 struct Line {
     std::string_view text;
     std::string_view end;
@@ -48,15 +53,13 @@ std::vector<Line> SplitLines(std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) {
-            lines.push_back({text.substr(start), {}});
-            break;
-        }
-        size_t contentEnd = nl;
+        // A file cut short after the "\r" of a "\r\n" still ends its last line there.
+        size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+        size_t contentEnd = nl == std::string_view::npos ? text.size() : nl;
         if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
         lines.push_back(
-            {text.substr(start, contentEnd - start), text.substr(contentEnd, nl + 1 - contentEnd)});
-        start = nl + 1;
+            {text.substr(start, contentEnd - start), text.substr(contentEnd, next - contentEnd)});
+        start = next;
     }
     return lines;
 }
@@ -87,7 +90,8 @@ Parsed ParseLine(std::string_view line) {
     p.kind = Kind::Key;
     p.name = Trim(line.substr(0, eq));
     size_t v = eq + 1;
-    while (v < line.size() && IsBlank(line[v])) ++v;
+    while (v < line.size() && IsBlank(line[v]))
+        ++v;
     p.valueStart = v;
     p.value = Trim(line.substr(v));
     return p;
@@ -96,10 +100,10 @@ Parsed ParseLine(std::string_view line) {
 // Where section/key is in `lines`: the first section of that name (later ones of the same
 // name are never consulted, as with the old profile functions) and the first key in it.
 struct Location {
-    std::optional<size_t> section;   // header line
-    std::optional<size_t> key;       // key line
-    std::optional<size_t> lastKey;   // last key line of the section
-    size_t sectionEnd = 0;           // first line after the section
+    std::optional<size_t> section;  // header line
+    std::optional<size_t> key;      // key line
+    std::optional<size_t> lastKey;  // last key line of the section
+    size_t sectionEnd = 0;          // first line after the section
 };
 
 Location Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
@@ -126,9 +130,16 @@ Location Locate(const std::vector<Line>& lines, std::string_view section, std::s
 // Lines we add get the line end the file already uses.
 std::string_view LineEndOf(const std::vector<Line>& lines) {
     for (const Line& l : lines) {
-        if (!l.end.empty()) return l.end;
+        if (!l.end.empty() && l.end.back() == '\n') return l.end;
     }
     return "\n";
+}
+
+// The end a line needs once another line follows it.
+std::string Terminated(std::string_view end, std::string_view eol) {
+    if (end.empty()) return std::string(eol);
+    if (end.back() == '\r') return std::string(end) + "\n";
+    return std::string(end);
 }
 
 enum class ReadResult { Ok, Missing, Failed };
@@ -185,8 +196,8 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 
 Profile::Profile(std::string path) : path_(std::move(path)) {}
 
-bool Profile::FindValue(const std::string& text, const std::string& section,
-                        const std::string& key, std::string* value) {
+bool Profile::FindValue(const std::string& text, const std::string& section, const std::string& key,
+                        std::string* value) {
     std::vector<Line> lines = SplitLines(text);
     Location loc = Locate(lines, section, key);
     if (!loc.key) return false;
@@ -202,39 +213,42 @@ std::string Profile::WithValue(const std::string& text, const std::string& secti
 
     std::string out;
     out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
-    auto addLine = [&](std::string_view line, std::string_view end) {
-        out.append(line);
-        out.append(end);
-    };
     const std::string keyLine = key + "=" + value;
-
-    if (!loc.section) {
-        out = text;
-        if (!out.empty() && out.back() != '\n') out.append(eol);
-        addLine("[" + section + "]", eol);
-        addLine(keyLine, eol);
-        return out;
-    }
     // A new key goes after the section's last key, or right below its header, so that the
-    // blank lines and comments that lead into the next section stay in front of it.
-    const size_t insertAfter = loc.lastKey ? *loc.lastKey : *loc.section;
+    // blank lines and comments that lead into the next section stay in front of it. A new
+    // section goes at the end.
+    std::optional<size_t> insertAfter;
+    if (!loc.key) {
+        if (loc.section) {
+            insertAfter = loc.lastKey ? *loc.lastKey : *loc.section;
+        } else if (!lines.empty()) {
+            insertAfter = lines.size() - 1;
+        }
+    }
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         if (loc.key && i == *loc.key) {
             // The key keeps its spelling and spacing; only the value changes.
-            size_t start = ParseLine(l.text).valueStart;
-            addLine(std::string(l.text.substr(0, start)) + value, l.end);
-            continue;
+            out.append(l.text.substr(0, ParseLine(l.text).valueStart));
+            out.append(value);
+            out.append(l.end);
+        } else {
+            out.append(l.text);
+            out.append(insertAfter == i ? Terminated(l.end, eol) : std::string(l.end));
         }
-        addLine(l.text, l.end.empty() && !loc.key && i == insertAfter ? eol : l.end);
-        if (!loc.key && i == insertAfter) addLine(keyLine, eol);
+        if (insertAfter == i && loc.section) out.append(keyLine).append(eol);
+    }
+    if (!loc.section) {
+        out.append("[").append(section).append("]").append(eol);
+        out.append(keyLine).append(eol);
     }
     return out;
 }
 
 int Profile::ParseInt(const std::string& value) {
     size_t i = 0;
-    while (i < value.size() && IsBlank(value[i])) ++i;
+    while (i < value.size() && IsBlank(value[i]))
+        ++i;
     bool negative = false;
     if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
     // Accumulate as a negative number, whose range includes INT_MIN, and clamp on overflow.

@@ -67,8 +67,8 @@ void WaveFileReader::Fill(uint32_t a, uint32_t b) {
         const bool direct = encoding_ == SampleEncoding::Float16 && channels_ == 2;
         uint8_t* target = direct ? reinterpret_cast<uint8_t*>(window_.get() + a)
                                  : raw_.get() + size_t(a) * blockAlign_;
-        const size_t bytes = file_.ReadAt(dataOffset_ + first * blockAlign_, target,
-                                          size_t(want) * blockAlign_);
+        const size_t bytes =
+            file_.ReadAt(dataOffset_ + first * blockAlign_, target, size_t(want) * blockAlign_);
         got = static_cast<uint32_t>(bytes / blockAlign_);
         if (!direct) DecodeFrames(encoding_, channels_, target, window_.get() + a, got);
     }
@@ -104,19 +104,21 @@ const uint8_t* WaveFileReader::ReadRaw(uint32_t position, uint32_t* count) {
         return raw_.get();
     }
     const uint32_t n = std::min<uint32_t>(*count, frames_ - position);
-    const size_t bytes =
-        file_.ReadAt(dataOffset_ + uint64_t(position) * blockAlign_, raw_.get(),
-                     size_t(n) * blockAlign_);
+    const size_t bytes = file_.ReadAt(dataOffset_ + uint64_t(position) * blockAlign_, raw_.get(),
+                                      size_t(n) * blockAlign_);
     *count = static_cast<uint32_t>(bytes / blockAlign_);
     return raw_.get();
 }
 
 StereoFrame* WaveFileReader::LockedRead(uint32_t position, uint32_t* count) {
-    if (lock_.try_lock_for(std::chrono::milliseconds(200))) {
-        lockOwner_.store(std::this_thread::get_id());
-    } else {
-        return window_.get();  // stale, but playback must not stall
+    // Polled rather than timed: the thread sanitizer cannot follow a timed lock here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (!lock_.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return window_.get();  // stale, but playback must not stall
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    lockOwner_.store(std::this_thread::get_id());
     if (!window_) {
         *count = 0;
         return nullptr;
@@ -163,9 +165,8 @@ void WaveFileReader::ReadForPlay(uint32_t position, uint32_t count, int16_t* des
     // With a stale window (the lock was not had) the frames may lie outside it: silence.
     const uint64_t offset = uint64_t(position) - windowStart_;
     const bool held = window_ && position >= windowStart_ && offset < kBlockFrames;
-    const uint32_t inWindow = held ? static_cast<uint32_t>(
-                                         std::min<uint64_t>(n, kBlockFrames - offset))
-                                   : 0;
+    const uint32_t inWindow =
+        held ? static_cast<uint32_t>(std::min<uint64_t>(n, kBlockFrames - offset)) : 0;
     FrameEffect* hook = previewHook_.load();
     if (hook && !previewBypass_.load() && held) {
         hook->SetPosition(position);
@@ -187,8 +188,9 @@ void WaveFileReader::ReadForPlay(uint32_t position, uint32_t count, int16_t* des
             reports->Post(Target::EffectDialog, cmd::kClipReport,
                           static_cast<int64_t>(std::min(peak, 2e9f)));
     }
-    if (inWindow) EncodeFrames(16, 2, window_.get() + offset, reinterpret_cast<uint8_t*>(destination),
-                               inWindow);
+    if (inWindow)
+        EncodeFrames(16, 2, window_.get() + offset, reinterpret_cast<uint8_t*>(destination),
+                     inWindow);
     std::fill(destination + 2 * size_t(inWindow), destination + 2 * size_t(n), int16_t(0));
     Release();
 }

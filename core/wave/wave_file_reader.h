@@ -73,7 +73,7 @@ private:
     void Fill(uint32_t a, uint32_t b);
     void Reset();
 
-    std::timed_mutex lock_;
+    std::mutex lock_;
     std::atomic<std::thread::id> lockOwner_{};
     std::unique_ptr<uint8_t[]> raw_;
     std::unique_ptr<StereoFrame[]> window_;

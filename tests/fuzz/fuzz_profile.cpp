@@ -10,7 +10,9 @@ using namespace orvando;
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool HasOuterBlanks(const std::string& s) {
     return !s.empty() && (IsBlank(s.front()) || IsBlank(s.back()));

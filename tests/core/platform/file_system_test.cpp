@@ -19,7 +19,7 @@ using test::TempDir;
 using test::WriteAll;
 
 class FileSystemTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
 };
 
@@ -128,6 +128,10 @@ struct NameCase {
     const char* name;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"';
+}
+
 class PathNamesTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PathNamesTest, SplitsFolderNameAndTitle) {
@@ -137,18 +141,17 @@ TEST_P(PathNamesTest, SplitsFolderNameAndTitle) {
     EXPECT_EQ(FileNameOf(c.path), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystem, PathNamesTest,
-                         testing::Values(NameCase{"/a/b/take.wav", "take", "/a/b/", "take.wav"},
-                                         NameCase{"take", "take", "", "take"},
-                                         NameCase{"take.wav", "take", "", "take.wav"},
-                                         NameCase{"/a/.hidden", ".hidden", "/a/", ".hidden"},
-                                         NameCase{"/a/.hidden.wav", ".hidden", "/a/",
-                                                  ".hidden.wav"},
-                                         NameCase{"/a/x.tar.gz", "x.tar", "/a/", "x.tar.gz"},
-                                         NameCase{"/a.d/take", "take", "/a.d/", "take"},
-                                         NameCase{"/take.wav", "take", "/", "take.wav"},
-                                         NameCase{"/a/b/", "", "/a/b/", ""},
-                                         NameCase{"", "", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    FileSystem, PathNamesTest,
+    testing::Values(NameCase{"/a/b/take.wav", "take", "/a/b/", "take.wav"},
+                    NameCase{"take", "take", "", "take"},
+                    NameCase{"take.wav", "take", "", "take.wav"},
+                    NameCase{"/a/.hidden", ".hidden", "/a/", ".hidden"},
+                    NameCase{"/a/.hidden.wav", ".hidden", "/a/", ".hidden.wav"},
+                    NameCase{"/a/x.tar.gz", "x.tar", "/a/", "x.tar.gz"},
+                    NameCase{"/a.d/take", "take", "/a.d/", "take"},
+                    NameCase{"/take.wav", "take", "/", "take.wav"},
+                    NameCase{"/a/b/", "", "/a/b/", ""}, NameCase{"", "", "", ""}));
 
 }  // namespace
 }  // namespace orvando

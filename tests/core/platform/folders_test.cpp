@@ -21,7 +21,7 @@ using test::TempDir;
 
 // Sets or clears environment variables for one test and puts them back afterwards.
 class EnvGuard {
-public:
+  public:
     ~EnvGuard() {
         for (const auto& [name, value] : saved_) {
             if (value) {
@@ -43,17 +43,17 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
 // Restores the current directory at the end of a test.
 class CwdGuard {
-public:
+  public:
     CwdGuard() : saved_(std::filesystem::current_path()) {}
     ~CwdGuard() { std::filesystem::current_path(saved_); }
 
-private:
+  private:
     std::filesystem::path saved_;
 };
 
@@ -131,7 +131,8 @@ std::vector<std::string> RunProbe(const std::string& exe, const std::vector<std:
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
     std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());

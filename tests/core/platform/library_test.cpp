@@ -15,7 +15,7 @@ namespace {
 using test::TempDir;
 using AnswerFn = int (*)();
 
-const std::string kPlugin = ORVANDO_TEST_PLUGIN;            // answers 42
+const std::string kPlugin = ORVANDO_TEST_PLUGIN;             // answers 42
 const std::string kOtherPlugin = ORVANDO_TEST_PLUGIN_OTHER;  // answers 7
 
 int Answer(const Library& library) {
@@ -32,11 +32,11 @@ bool Loaded(const std::string& path) {
 
 // Restores the current directory at the end of a test.
 class CwdGuard {
-public:
+  public:
     CwdGuard() : saved_(std::filesystem::current_path()) {}
     ~CwdGuard() { std::filesystem::current_path(saved_); }
 
-private:
+  private:
     std::filesystem::path saved_;
 };
 
@@ -123,9 +123,7 @@ TEST(LibraryTest, MovesTransferTheHandle) {
     EXPECT_EQ(Answer(third), 42);
     // What `third` held before is let go, not leaked.
     EXPECT_FALSE(Loaded(kOtherPlugin));
-    {
-        Library scoped(std::move(third));
-    }
+    { Library scoped(std::move(third)); }
     EXPECT_FALSE(Loaded(kPlugin));
 }
 

@@ -1,1 +1,3 @@
-int orvando_test_answer(void) { return 7; }
+int orvando_test_answer(void) {
+    return 7;
+}

@@ -32,20 +32,25 @@ struct ProgressCase {
     int64_t percent;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.done << " of " << c.total;
+}
+
 class PostProgressTest : public testing::TestWithParam<ProgressCase> {};
 
 TEST_P(PostProgressTest, PostsPercentToTheMainWindow) {
     QueuePoster poster;
     PostProgress(poster, GetParam().done, GetParam().total);
-    EXPECT_EQ(poster.Take(), (std::vector<PostedCommand>{
-                                 {Target::MainWindow, cmd::kProgress, GetParam().percent}}))
+    EXPECT_EQ(
+        poster.Take(),
+        (std::vector<PostedCommand>{{Target::MainWindow, cmd::kProgress, GetParam().percent}}))
         << GetParam().done << " of " << GetParam().total;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PostProgressTest,
-    testing::Values(ProgressCase{0, 100, 0}, ProgressCase{50, 100, 50},
-                    ProgressCase{100, 100, 100}, ProgressCase{150, 1000, 15},
+    testing::Values(ProgressCase{0, 100, 0}, ProgressCase{50, 100, 50}, ProgressCase{100, 100, 100},
+                    ProgressCase{150, 1000, 15},
                     // Small totals give no percent at all.
                     ProgressCase{0, 0, 0}, ProgressCase{99, 99, 0}, ProgressCase{5, 1, 0},
                     // total / 100 is rounded down first, so the percent can pass 100.

@@ -29,6 +29,11 @@ struct FindCase {
     const char* value;
 };
 
+// Short names for ctest, instead of the bytes of the case.
+void PrintTo(const FindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FindValueTest : public testing::TestWithParam<FindCase> {};
 
 TEST_P(FindValueTest, ReadsLikeTheProfileFunctions) {
@@ -55,11 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"CommentOnly", "[File]\n; Last=1\n", "File", "Last", false, ""},
         FindCase{"FirstKeyWins", "[File]\nLast=1\nLast=2\n", "File", "Last", true, "1"},
         FindCase{"FirstSectionWins", "[File]\nA=1\n[File]\nLast=2\n", "File", "Last", false, ""},
-        FindCase{"KeyOfNextSectionIgnored", "[File]\n[Next]\nLast=2\n", "File", "Last", false,
-                 ""},
+        FindCase{"KeyOfNextSectionIgnored", "[File]\n[Next]\nLast=2\n", "File", "Last", false, ""},
         FindCase{"KeysBeforeAnySection", "Last=0\n[File]\nLast=1\n", "File", "Last", true, "1"},
         FindCase{"CrLf", "[File]\r\nLast=1\r\nNext=2\r\n", "File", "Last", true, "1"},
         FindCase{"NoFinalLineEnd", "[File]\nLast=1", "File", "Last", true, "1"},
+        FindCase{"CutAfterFinalCr", "[File]\r\nLast=1\r", "File", "Last", true, "1"},
         FindCase{"UnknownLinesSkipped", "[File]\njunk\nLast=1\n", "File", "Last", true, "1"},
         FindCase{"TextAfterHeader", "[File] note\nLast=1\n", "File", "Last", true, "1"}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
@@ -69,24 +74,25 @@ struct IntCase {
     int value;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
 class ParseIntTest : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ParseIntTest, TakesTheLeadingDigits) {
-    EXPECT_EQ(Profile::ParseInt(GetParam().text), GetParam().value) << '"' << GetParam().text
-                                                                    << '"';
+    EXPECT_EQ(Profile::ParseInt(GetParam().text), GetParam().value)
+        << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Profile, ParseIntTest,
-                         testing::Values(IntCase{"12abc", 12}, IntCase{"abc", 0}, IntCase{"", 0},
-                                         IntCase{"-5", -5}, IntCase{"+7", 7},
-                                         IntCase{" \t42", 42}, IntCase{"- 5", 0},
-                                         IntCase{"0x10", 0}, IntCase{"007", 7},
-                                         IntCase{"2147483647", INT_MAX},
-                                         IntCase{"-2147483648", INT_MIN},
-                                         IntCase{"2147483648", INT_MAX},
-                                         IntCase{"-2147483649", INT_MIN},
-                                         IntCase{"99999999999999999999999", INT_MAX},
-                                         IntCase{"-99999999999999999999999", INT_MIN}));
+INSTANTIATE_TEST_SUITE_P(
+    Profile, ParseIntTest,
+    testing::Values(IntCase{"12abc", 12}, IntCase{"abc", 0}, IntCase{"", 0}, IntCase{"-5", -5},
+                    IntCase{"+7", 7}, IntCase{" \t42", 42}, IntCase{"- 5", 0}, IntCase{"0x10", 0},
+                    IntCase{"007", 7}, IntCase{"2147483647", INT_MAX},
+                    IntCase{"-2147483648", INT_MIN}, IntCase{"2147483648", INT_MAX},
+                    IntCase{"-2147483649", INT_MIN}, IntCase{"99999999999999999999999", INT_MAX},
+                    IntCase{"-99999999999999999999999", INT_MIN}));
 
 // ---- Writing the text ------------------------------------------------------------------
 
@@ -98,6 +104,10 @@ struct WriteCase {
     const char* value;
     const char* after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WithValueTest : public testing::TestWithParam<WriteCase> {};
 
@@ -140,13 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"CrLfAddKey", "[File]\r\na=1\r\n\r\n", "File", "Last", "x",
                   "[File]\r\na=1\r\nLast=x\r\n\r\n"},
         WriteCase{"CrLfReplace", "[File]\r\nLast=1\r\n", "File", "Last", "2",
-                  "[File]\r\nLast=2\r\n"}),
+                  "[File]\r\nLast=2\r\n"},
+        // A file cut after the "\r" of its last line end: the line keeps its meaning.
+        WriteCase{"CutAfterFinalCrAddKey", "[File]\r\na=1\r", "File", "Last", "x",
+                  "[File]\r\na=1\r\nLast=x\r\n"},
+        WriteCase{"CutAfterFinalCrAddSection", "[A]\r", "File", "Last", "x",
+                  "[A]\r\n[File]\nLast=x\n"},
+        WriteCase{"CutAfterFinalCrReplace", "[File]\r\nLast=1\r", "File", "Last", "2",
+                  "[File]\r\nLast=2\r"},
+        WriteCase{"EmptyNames", "[\r", "", "", "v", "[\r\n=v\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 // ---- The file --------------------------------------------------------------------------
 
 class ProfileFileTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string ini = dir / "Orvando.ini";
     Profile profile{ini};
@@ -203,7 +221,8 @@ TEST_F(ProfileFileTest, StoresOnOnePathSeeEachOthersWrites) {
 TEST_F(ProfileFileTest, LeavesNoTemporaryFilesAndKeepsPermissions) {
     WriteAll(ini, "[File]\nLast=a\n");
     ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(profile.WriteInt("File", "N", i));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(profile.WriteInt("File", "N", i));
     EXPECT_EQ(ListFiles(dir.Path()), std::vector<std::string>{ini});
     struct stat st {};
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);

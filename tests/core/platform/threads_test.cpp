@@ -23,19 +23,23 @@ TEST(QueuePosterThreadsTest, KeepsEveryPostAndEachThreadsOrder) {
     // A consumer takes while the producers post, as the user-interface thread would.
     std::thread consumer([&] {
         while (running.load() > 0) {
-            for (const PostedCommand& c : poster.Take()) taken.push_back(c);
+            for (const PostedCommand& c : poster.Take())
+                taken.push_back(c);
         }
     });
     std::vector<std::thread> producers;
     for (int t = 0; t < kThreads; ++t) {
         producers.emplace_back([&, t] {
-            for (int i = 0; i < kPosts; ++i) poster.Post(Target::MainWindow, 1000 + t, i);
+            for (int i = 0; i < kPosts; ++i)
+                poster.Post(Target::MainWindow, 1000 + t, i);
             --running;
         });
     }
-    for (std::thread& p : producers) p.join();
+    for (std::thread& p : producers)
+        p.join();
     consumer.join();
-    for (const PostedCommand& c : poster.Take()) taken.push_back(c);
+    for (const PostedCommand& c : poster.Take())
+        taken.push_back(c);
 
     ASSERT_EQ(taken.size(), size_t{kThreads} * kPosts);
     std::vector<int64_t> next(kThreads, 0);
@@ -60,7 +64,8 @@ TEST(ProfileThreadsTest, WritesFromManyThreadsAreNotLost) {
             }
         });
     }
-    for (std::thread& w : writers) w.join();
+    for (std::thread& w : writers)
+        w.join();
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(profile.GetInt("Threads", "Key" + std::to_string(t), -1), kWrites) << t;
     }
@@ -86,14 +91,16 @@ TEST(ProfileThreadsTest, ReadersNeverSeeAHalfWrittenFile) {
         ASSERT_TRUE(writer.WriteString("File", "Counter", std::string(i % 50 * 40, 'x')));
     }
     done = true;
-    for (std::thread& r : readers) r.join();
+    for (std::thread& r : readers)
+        r.join();
     EXPECT_EQ(misses.load(), 0);
 }
 
 TEST(ScriptedUiThreadsTest, EachScriptedAnswerIsGivenOnce) {
     constexpr int kQuestions = 100;
     ScriptedUi ui;
-    for (int i = 0; i < kThreads * kQuestions / 2; ++i) ui.QueueAnswer(UiPort::Answer::Yes);
+    for (int i = 0; i < kThreads * kQuestions / 2; ++i)
+        ui.QueueAnswer(UiPort::Answer::Yes);
     std::atomic<int> yes{0};
     std::vector<std::thread> askers;
     for (int t = 0; t < kThreads; ++t) {
@@ -104,7 +111,8 @@ TEST(ScriptedUiThreadsTest, EachScriptedAnswerIsGivenOnce) {
             }
         });
     }
-    for (std::thread& a : askers) a.join();
+    for (std::thread& a : askers)
+        a.join();
     EXPECT_EQ(yes.load(), kThreads * kQuestions / 2);
     EXPECT_EQ(ui.Questions().size(), size_t{kThreads} * kQuestions);
     EXPECT_EQ(ui.Messages().size(), size_t{kThreads} * kQuestions);

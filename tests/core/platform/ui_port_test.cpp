@@ -14,7 +14,8 @@ TEST(ScriptedUiTest, AnswersFromTheScriptThenCancel) {
     EXPECT_EQ(ui.AskYesNoCancel("Save take.wav?"), Answer::No);
     EXPECT_EQ(ui.AskYesNoCancel("Overwrite?"), Answer::Yes);
     EXPECT_EQ(ui.AskYesNoCancel("Really?"), Answer::Cancel);
-    EXPECT_EQ(ui.Questions(), (std::vector<std::string>{"Save take.wav?", "Overwrite?", "Really?"}));
+    EXPECT_EQ(ui.Questions(),
+              (std::vector<std::string>{"Save take.wav?", "Overwrite?", "Really?"}));
 }
 
 TEST(ScriptedUiTest, RecordsMessagesWithTheirIcons) {
