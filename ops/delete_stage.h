@@ -6,7 +6,7 @@ namespace orvando {
 
 // Delete: forwards only the frames outside the selection.
 class DeleteStage : public StreamStage {
-public:
+  public:
     bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override;
     void AdjustLength(uint32_t* length) override;
 };

@@ -13,18 +13,18 @@ namespace orvando {
 // against this very declaration, so the order of the fields and of the virtual operations
 // is part of the contract with them.
 class FrameEffect {
-public:
+  public:
     static constexpr int kMaxParams = 10;
 
     std::string name;          // English display name; also the identity for settings and presets
     std::string japaneseName;  // may be empty
     int32_t paramCount = 0;    // valid entries of params, 0 to 10
     ParamDescriptor params[kMaxParams];
-    double paramValues[kMaxParams] = {};  // written by the host: the delivered knob values
+    double paramValues[kMaxParams] = {};      // written by the host: the delivered knob values
     KfxOption option{2, 44100, 32768, 1, 0};  // written by the host
-    uint32_t tailFrames = 0;     // silence the run feeds through after the last frame
-    uint32_t latencyFrames = 0;  // frames the run drops from the start of the output
-    uint32_t selectionStart = 0;  // written by the host when the dialog opens
+    uint32_t tailFrames = 0;                  // silence the run feeds through after the last frame
+    uint32_t latencyFrames = 0;               // frames the run drops from the start of the output
+    uint32_t selectionStart = 0;              // written by the host when the dialog opens
     uint32_t selectionEnd = 0;
 
     // Appends a descriptor; ignored when ten exist.
@@ -55,7 +55,7 @@ public:
     virtual void DescribeParams() {}
     virtual ~FrameEffect() = default;
 
-private:
+  private:
     static int16_t ToInt16(float v) {
         if (v > 32767.0f) return 32767;
         if (v < -32768.0f || v != v) return -32768;

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/pipeline/runs.h"
+
+#include "core/pipeline/run_reports.h"
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
 #include "core/platform/ui_port.h"
@@ -11,19 +13,10 @@
 namespace orvando {
 namespace {
 
-void Tell(WaveStore& store, const std::string& text) {
-    if (UiPort* ui = store.GetServices().ui) ui->ShowMessage(text, UiPort::Icon::Stop);
-}
-
-void PostFinished(WaveStore& store) {
-    if (Poster* poster = store.GetServices().poster)
-        poster->Post(Target::MainWindow, cmd::kJobFinished, 0);
-}
-
 // A file written beside its target and moved over it only when complete, so that the old
 // target survives a failure, a cancel or a crash.
 class ReplacingTarget {
-public:
+  public:
     explicit ReplacingTarget(std::string target)
         : target_(std::move(target)),
           part_(FolderOf(target_) + "." + FileNameOf(target_) + ".part") {}
@@ -35,15 +28,15 @@ public:
         return false;
     }
 
-private:
+  private:
     std::string target_;
     std::string part_;
 };
 
 // Streams `length` frames from `position` of `reader` into `writer` until done, aborted,
 // failed, or nothing more can be read.
-void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer,
-                uint32_t position, uint32_t length) {
+void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer, uint32_t position,
+                uint32_t length) {
     while (writer.Written() < length && !RunStopped(store)) {
         uint32_t count = kBlockFrames;
         const StereoFrame* frames = reader.ReadFrames(position, &count);
@@ -58,10 +51,10 @@ void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer
 void EndStoreCopy(WaveStore& store, ReplacingTarget& target, uint32_t length, bool reopenTemp) {
     WaveFileWriter& writer = store.Writer();
     const bool complete = !RunStopped(store) && writer.Written() >= length && writer.Sync();
-    if (writer.Failed()) Tell(store, writer.FailureText() + " The file was not changed.");
+    if (writer.Failed()) TellUser(store, writer.FailureText() + " The file was not changed.");
     writer.Close();
     if (!target.Finish(complete) && complete)
-        Tell(store, "Cannot replace the file. It was not changed.");
+        TellUser(store, "Cannot replace the file. It was not changed.");
     if (reopenTemp) writer.Open(store.GetTempPath(), nullptr);
 }
 
@@ -75,20 +68,21 @@ void CopyRange(WaveStore& store, const std::string& target, bool whole) {
     std::string error;
     writer.Close();
     if (!writer.Open(replacing.PartPath(), &error)) {
-        Tell(store, error);
+        TellUser(store, error);
         writer.Open(store.GetTempPath(), nullptr);
+        store.CopyStarted().store(1);  // the copy is over: whoever waits for it must not hang
         return;
     }
     // Copy runs make no version: the peak summary stays that of the current version.
     writer.SetObserver(nullptr);
     const uint32_t start = whole ? 0 : selection.start;
     const uint32_t length = whole ? format.GetLength() : selection.end - selection.start;
-    const bool ok = writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(),
-                                     length);
+    const bool ok =
+        writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(), length);
     store.CopyStarted().store(1);
     store.AbortFlag().store(ok ? 0 : 1);
     CopyFrames(store, store.ViewReader(), writer, start, length);
-    PostFinished(store);
+    PostRunFinished(store);
     // A copy into the temp file itself stays in place, writer closed, for the one who reads it.
     EndStoreCopy(store, replacing, length, target != store.GetTempPath());
     writer.SetObserver(&store.Peaks());
@@ -110,17 +104,19 @@ void SplitChannels(WaveStore& store, const std::string& leftPath, const std::str
         uint32_t count = kBlockFrames;
         const StereoFrame* frames = reader.ReadFrames(position, &count);
         if (count == 0) break;
-        for (uint32_t i = 0; i < count; ++i) buffer[i] = {frames[i].left, frames[i].left};
+        for (uint32_t i = 0; i < count; ++i)
+            buffer[i] = {frames[i].left, frames[i].left};
         left.Write(buffer.data(), count);
-        for (uint32_t i = 0; i < count; ++i) buffer[i] = {frames[i].right, frames[i].right};
+        for (uint32_t i = 0; i < count; ++i)
+            buffer[i] = {frames[i].right, frames[i].right};
         right.Write(buffer.data(), count);
         position += count;
         ok = !left.Failed() && !right.Failed();
     }
     ok = ok && left.Written() >= length && left.Sync() && right.Sync();
     if (left.Failed() || right.Failed())
-        Tell(store, (left.Failed() ? left : right).FailureText() + " Nothing was written.");
-    PostFinished(store);
+        TellUser(store, (left.Failed() ? left : right).FailureText() + " Nothing was written.");
+    PostRunFinished(store);
     left.Close();
     right.Close();
     if (!leftTarget.Finish(ok)) ok = false;
@@ -141,7 +137,7 @@ void ImportToClipboard(WaveStore& store, const std::string& path) {
                                                format.GetChannels(), length);
     store.AbortFlag().store(ok ? 0 : 1);
     CopyFrames(store, reader, writer, 0, length);
-    PostFinished(store);
+    PostRunFinished(store);
     EndStoreCopy(store, replacing, length, true);
     writer.SetObserver(&store.Peaks());
     reader.Open(store.GetVersionPath(WaveStore::Version::Current), nullptr);
@@ -155,8 +151,8 @@ void Reverse(WaveStore& store) {
     const uint32_t start = store.Selection().start;
     const uint32_t end = store.Selection().end;
     const uint32_t length = format.GetLength();
-    const bool ok = writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(),
-                                     length);
+    const bool ok =
+        writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(), length);
     store.AbortFlag().store(ok ? 0 : 1);
     store.Peaks().Reset();
     std::vector<StereoFrame> buffer(kBlockFrames);

@@ -12,7 +12,7 @@ class WaveFileWriter;
 // document before the selection start, the overlap of the selection with the other wave,
 // and the rest of the other wave. What followed the selection is not kept.
 class MergeOperation {
-public:
+  public:
     virtual ~MergeOperation() = default;
 
     // Phase 1: document frames before the selection start; forwards them unchanged.
@@ -37,7 +37,7 @@ public:
 
 // Cross Fade: over the overlap the document fades out while the other wave fades in.
 class CrossFadeMerge : public MergeOperation {
-public:
+  public:
     void Combine(StereoFrame* document, const StereoFrame* other, uint32_t count,
                  uint32_t position) override;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/pipeline/merge_operation.h"
+#include "core/pipeline/run_reports.h"
 #include "core/pipeline/stream_stage.h"
 #include "core/platform/error.h"
 #include "core/platform/poster.h"
@@ -13,15 +14,6 @@
 
 namespace orvando {
 namespace {
-
-void Tell(WaveStore& store, const std::string& text) {
-    if (UiPort* ui = store.GetServices().ui) ui->ShowMessage(text, UiPort::Icon::Stop);
-}
-
-void PostFinished(WaveStore& store) {
-    if (Poster* poster = store.GetServices().poster)
-        poster->Post(Target::MainWindow, cmd::kJobFinished, 0);
-}
 
 // Starts the writer for a new version of `length` frames; a refusal aborts the run.
 void BeginVersion(WaveStore& store, uint32_t rate, uint32_t length) {
@@ -64,7 +56,7 @@ bool RunStage(WaveStore& store, StreamStage& stage, uint32_t newRate) {
         try {
             store.Load(store.GetVersionPath(WaveStore::Version::Current), false);
         } catch (const OrvandoError& e) {
-            Tell(store, e.what());
+            TellUser(store, e.what());
         }
         return false;
     }
@@ -101,7 +93,7 @@ void RunMerge(WaveStore& store, MergeOperation& operation, const std::string& ot
 
     const uint64_t length = uint64_t(start) + overlap + rest;
     if (length > 0xFFFFFFFFull) {
-        Tell(store, "The result is too large for a wave file (4 GB).");
+        TellUser(store, "The result is too large for a wave file (4 GB).");
         return;
     }
     format.SetLength(static_cast<uint32_t>(length));
@@ -144,21 +136,22 @@ void FinishRun(WaveStore& store) {
     const bool failed = writer.Failed();
     if (failed) {
         store.AbortFlag().store(1);
-        Tell(store, writer.FailureText() + " The wave is unchanged.");
+        TellUser(store, writer.FailureText() + " The wave is unchanged.");
     }
     if (!store.AbortFlag().load() && !store.CommitTemp()) {
         store.AbortFlag().store(1);
-        Tell(store, "Cannot make the new version in the working folder. The wave is unchanged.");
+        TellUser(store,
+                 "Cannot make the new version in the working folder. The wave is unchanged.");
     }
     try {
         store.Load(store.GetVersionPath(WaveStore::Version::Current), false);
     } catch (const OrvandoError& e) {
         // The files stay; the document shows nothing until the user opens a file again.
         store.Format().SetLength(0);
-        Tell(store, e.what());
+        TellUser(store, e.what());
     }
     store.PruneVersions();
-    PostFinished(store);
+    PostRunFinished(store);
 }
 
 }  // namespace orvando

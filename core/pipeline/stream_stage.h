@@ -14,7 +14,7 @@ class WaveFileWriter;
 // or insert frames; it forwards its output with sink->Write, as often as it likes, and must
 // forward exactly the length it announced in AdjustLength.
 class StreamStage {
-public:
+  public:
     virtual ~StreamStage() = default;
 
     // Before the run, on the user-interface thread: open a file the stage reads (the
@@ -34,9 +34,9 @@ public:
     WaveFileWriter* sink = nullptr;
     EditListener* marks = nullptr;
     uint32_t selectionStart = 0;
-    uint32_t selectionEnd = 0;  // exclusive
+    uint32_t selectionEnd = 0;     // exclusive
     int32_t selectionChannel = 1;  // 0 left only, 1 both, 2 right only
-    uint32_t channels = 2;      // of the current version
+    uint32_t channels = 2;         // of the current version
     uint32_t sampleRate = 44100;
     int32_t fullScale = kFullScale;
 };

@@ -6,7 +6,7 @@ namespace orvando {
 
 // Told by the edit runs which frames they removed or inserted.
 class EditListener {
-public:
+  public:
     virtual ~EditListener() = default;
     // Frames a … b − 1 were removed.
     virtual void OnRemoveFrames(uint32_t a, uint32_t b) = 0;

@@ -11,7 +11,7 @@ namespace orvando {
 // The marks of a document: ascending frame positions; equal positions may repeat. Kept in
 // step with the edits through the EditListener operations.
 class MarkList : public EditListener {
-public:
+  public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     // Marks inside [a, b) go; those at or after b move left by b − a.
@@ -41,7 +41,7 @@ public:
     // in `size` bytes. *used receives the bytes taken.
     bool Load(const uint8_t* data, size_t size, size_t* used);
 
-private:
+  private:
     std::vector<uint32_t> marks_;
 };
 

@@ -23,7 +23,8 @@ int16_t Entry(float v) {
 }
 
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 uint32_t Get32(const uint8_t* p) {
@@ -57,7 +58,9 @@ void PeakSummary::Reset() {
     Allocate(format_ ? format_->GetLength() / block : 0);
 }
 
-void PeakSummary::Clear() { Allocate(0); }
+void PeakSummary::Clear() {
+    Allocate(0);
+}
 
 void PeakSummary::Append(float maximumLeft, float maximumRight, float minimumLeft,
                          float minimumRight) {

@@ -25,7 +25,7 @@ class WaveFormatInfo;
 // user-interface thread with CopyEntries. Entries are written once each before `filled`
 // moves on; reallocation happens only in Reset, Clear and LoadCache, under the lock.
 class PeakSummary : public BlockObserver {
-public:
+  public:
     // The records it reads its sizes from and saves with the cache; not owned.
     void Attach(MarkList* marks, SelectionRange* selection, ZoomState* zoom,
                 WaveFormatInfo* format);
@@ -51,7 +51,7 @@ public:
     // Writes the cache; false when it could not be written.
     bool SaveCache(const std::string& cachePath, const std::string& wavePath) const;
 
-private:
+  private:
     void Allocate(uint32_t entries);
     void Append(float maximumLeft, float maximumRight, float minimumLeft, float minimumRight);
 

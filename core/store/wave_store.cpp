@@ -13,27 +13,34 @@ namespace orvando {
 namespace {
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool EndsWithWav(const std::string& path) {
-    const std::string lower = Lower(path);
-    return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".wav") == 0;
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Version files, the temp file, and the unfinished copies a crash left (".name.wav.part").
+bool IsLeftover(const std::string& path) {
+    const std::string name = Lower(FileNameOf(path));
+    return name != "clipbord.wav" && (EndsWith(name, ".wav") || EndsWith(name, ".wav.part"));
 }
 
 }  // namespace
 
 WaveStore::WaveStore(const Services& services)
-    : services_(services),
-      writer_(services.poster, services.ui) {
+    : services_(services), writer_(services.poster, services.ui) {
     CreateFolders();
     CheckLeftovers();
     writer_.SetObserver(&peaks_);
     peaks_.Attach(&marks_, &selection_, &zoom_, &format_);
 }
 
-WaveStore::~WaveStore() { DeleteWorkFiles(); }
+WaveStore::~WaveStore() {
+    DeleteWorkFiles();
+}
 
 std::string WaveStore::WorkingFolder() const {
     const std::string fallback = services_.folders.home + "Temp/";
@@ -60,12 +67,12 @@ void WaveStore::CheckLeftovers() {
     bool asked = false;
     bool deleting = false;
     for (const std::string& path : files) {
-        if (!EndsWithWav(path) || Lower(FileNameOf(path)) == "clipbord.wav") continue;
+        if (!IsLeftover(path)) continue;
         if (!asked) {
             asked = true;
-            UiPort::Answer answer = services_.ui ? services_.ui->AskYesNoCancel(
-                                                       "Opening the Work Folder?")
-                                                 : UiPort::Answer::Cancel;
+            UiPort::Answer answer = services_.ui
+                                        ? services_.ui->AskYesNoCancel("Opening the Work Folder?")
+                                        : UiPort::Answer::Cancel;
             if (answer == UiPort::Answer::Yes) {
                 if (!services_.ui->OpenFolder(folder))
                     services_.ui->ShowMessage("起動に失敗しました。", UiPort::Icon::Stop);
@@ -85,15 +92,21 @@ std::string WaveStore::NumberedPath(int32_t n) const {
 std::string WaveStore::GetVersionPath(Version which) const {
     if (sourcePath_.empty()) return std::string();
     switch (which) {
-        case Version::Current: return current_ > 0 ? NumberedPath(current_) : sourcePath_;
-        case Version::Previous: return current_ > 1 ? NumberedPath(current_ - 1) : sourcePath_;
-        case Version::Next: return top_ > current_ ? NumberedPath(current_ + 1) : std::string();
-        case Version::New: return NumberedPath(current_ + 1);
+        case Version::Current:
+            return current_ > 0 ? NumberedPath(current_) : sourcePath_;
+        case Version::Previous:
+            return current_ > 1 ? NumberedPath(current_ - 1) : sourcePath_;
+        case Version::Next:
+            return top_ > current_ ? NumberedPath(current_ + 1) : std::string();
+        case Version::New:
+            return NumberedPath(current_ + 1);
     }
     return std::string();
 }
 
-void WaveStore::RecomputeZoomBlock() { zoom_.block = ZoomState::BlockFor(format_.GetLength()); }
+void WaveStore::RecomputeZoomBlock() {
+    zoom_.block = ZoomState::BlockFor(format_.GetLength());
+}
 
 void WaveStore::Load(const std::string& path, bool asNewDocument) {
     format_.LoadWaveFormat(path, services_.profile);
@@ -139,10 +152,12 @@ void WaveStore::DeleteWorkFiles() {
     remove(GetTempPath());
     if (versionBase_.empty()) return;
     remove(versionBase_ + ".wav");
-    for (int32_t n = 1; n <= top_; ++n) remove(NumberedPath(n));
+    for (int32_t n = 1; n <= top_; ++n)
+        remove(NumberedPath(n));
 }
 
 void WaveStore::Undo() {
+    if (!CanUndo()) return;
     SavePeakCache();
     --current_;
     try {
@@ -154,6 +169,7 @@ void WaveStore::Undo() {
 }
 
 void WaveStore::Redo() {
+    if (!CanRedo()) return;
     SavePeakCache();
     ++current_;
     try {
@@ -208,9 +224,10 @@ void WaveStore::SavePeakCache(const std::string& path) {
     const int keep = std::max(0, services_.profile->GetInt("File", "CacheNum", 10) - 1);
     std::vector<std::string> caches = ListFiles(services_.folders.home + "Cache/");
     if (static_cast<int>(caches.size()) > keep) {
-        auto oldest = std::min_element(caches.begin(), caches.end(), [](const auto& a, const auto& b) {
-            return FileModTime(a).value_or(0) < FileModTime(b).value_or(0);
-        });
+        auto oldest =
+            std::min_element(caches.begin(), caches.end(), [](const auto& a, const auto& b) {
+                return FileModTime(a).value_or(0) < FileModTime(b).value_or(0);
+            });
         RemoveFile(*oldest);
     }
     peaks_.SaveCache(CachePath(wave), wave);

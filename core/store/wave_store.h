@@ -25,7 +25,7 @@ namespace orvando {
 // playback has been stopped before either. During a run the worker owns the view reader and
 // the writer.
 class WaveStore {
-public:
+  public:
     enum class Version { Current = 0, Previous = 1, Next = 2, New = 3 };
 
     // Creates the program's folders and asks about files left in the working folder by a
@@ -46,7 +46,8 @@ public:
     void DeleteWorkFiles();
 
     std::string GetVersionPath(Version which) const;
-    // One step back or forward; Load's errors pass to the caller, the version stays put then.
+    // One step back or forward (nothing when not allowed); Load's errors pass to the caller,
+    // the version stays put then.
     void Undo();
     void Redo();
     bool CanUndo() const { return current_ > 0 && top_ - current_ < undoDepth_; }
@@ -95,7 +96,7 @@ public:
     MarkList& Marks() { return marks_; }
     const Services& GetServices() const { return services_; }
 
-private:
+  private:
     void CheckLeftovers();
     std::string NumberedPath(int32_t n) const;
 

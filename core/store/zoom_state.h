@@ -14,7 +14,8 @@ struct ZoomState {
     // length, so that a peak summary stays below about a million entries per channel.
     static int32_t BlockFor(uint32_t length) {
         int32_t block = 32;
-        for (uint32_t v = length >> 24; v > 0; v >>= 1) block *= 2;
+        for (uint32_t v = length >> 24; v > 0; v >>= 1)
+            block *= 2;
         return block;
     }
 };

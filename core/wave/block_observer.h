@@ -8,7 +8,7 @@ namespace orvando {
 
 // Sees every block a writer writes, before conversion (the peak summary of a new version).
 class BlockObserver {
-public:
+  public:
     virtual ~BlockObserver() = default;
     virtual void Add(const StereoFrame* frames, uint32_t count) = 0;
 };

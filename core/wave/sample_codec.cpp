@@ -31,7 +31,9 @@ inline uint8_t To8(int32_t t) {
 }
 
 // Both sides as integers for the mono averages; the limit keeps absurd floats defined.
-inline int64_t Trunc64(float v) { return static_cast<int64_t>(Clamp(v, -1e12f, 1e12f)); }
+inline int64_t Trunc64(float v) {
+    return static_cast<int64_t>(Clamp(v, -1e12f, 1e12f));
+}
 
 template <typename Sample, typename Convert>
 void DecodeAll(uint32_t channels, const uint8_t* __restrict in, StereoFrame* __restrict out,
@@ -39,9 +41,11 @@ void DecodeAll(uint32_t channels, const uint8_t* __restrict in, StereoFrame* __r
     const auto* s = reinterpret_cast<const Sample*>(in);
     float* __restrict o = &out->left;
     if (channels == 2) {
-        for (size_t i = 0; i < frames * 2; ++i) o[i] = convert(s[i]);
+        for (size_t i = 0; i < frames * 2; ++i)
+            o[i] = convert(s[i]);
     } else {
-        for (size_t i = 0; i < frames; ++i) o[2 * i] = o[2 * i + 1] = convert(s[i]);
+        for (size_t i = 0; i < frames; ++i)
+            o[2 * i] = o[2 * i + 1] = convert(s[i]);
     }
 }
 
@@ -49,10 +53,14 @@ void DecodeAll(uint32_t channels, const uint8_t* __restrict in, StereoFrame* __r
 
 uint32_t BytesPerSample(SampleEncoding encoding) {
     switch (encoding) {
-        case SampleEncoding::UInt8: return 1;
-        case SampleEncoding::Int16: return 2;
-        case SampleEncoding::Int24: return 3;
-        default: return 4;
+        case SampleEncoding::UInt8:
+            return 1;
+        case SampleEncoding::Int16:
+            return 2;
+        case SampleEncoding::Int24:
+            return 3;
+        default:
+            return 4;
     }
 }
 
@@ -69,7 +77,8 @@ void DecodeFrames(SampleEncoding encoding, uint32_t channels, const uint8_t* in,
         case SampleEncoding::Int24: {
             float* o = &out->left;
             if (channels == 2) {
-                for (size_t i = 0; i < frames * 2; ++i) o[i] = Read24(in + 3 * i) * 0.00390625f;
+                for (size_t i = 0; i < frames * 2; ++i)
+                    o[i] = Read24(in + 3 * i) * 0.00390625f;
             } else {
                 for (size_t i = 0; i < frames; ++i)
                     o[2 * i] = o[2 * i + 1] = Read24(in + 3 * i) * 0.00390625f;
@@ -123,7 +132,9 @@ void EncodeFrames(uint32_t bits, uint32_t channels, const StereoFrame* in, uint8
     for (size_t i = 0; i < frames; ++i) {
         const float l = s[2 * i], r = s[2 * i + 1];
         switch (bits) {
-            case 8: out[i] = To8(static_cast<int32_t>((Trunc64(l) + Trunc64(r)) / 512)); break;
+            case 8:
+                out[i] = To8(static_cast<int32_t>((Trunc64(l) + Trunc64(r)) / 512));
+                break;
             case 16: {
                 int64_t m = (Trunc64(l) + Trunc64(r)) / 2;
                 m = m < -32768 ? -32768 : (m > 32767 ? 32767 : m);
@@ -131,8 +142,8 @@ void EncodeFrames(uint32_t bits, uint32_t channels, const StereoFrame* in, uint8
                 break;
             }
             case 24:
-                Write24(out + 3 * i, static_cast<int32_t>(Clamp((l + r) * 128.0f, -8388608.0f,
-                                                                8388607.0f)));
+                Write24(out + 3 * i,
+                        static_cast<int32_t>(Clamp((l + r) * 128.0f, -8388608.0f, 8388607.0f)));
                 break;
             default: {
                 float m = (l + r) * 0.5f;

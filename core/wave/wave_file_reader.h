@@ -24,7 +24,7 @@ class Poster;
 // the window between the playback thread, the play monitor and the effect preview; a
 // waiting reader gives up after 200 ms and uses the window as it is.
 class WaveFileReader {
-public:
+  public:
     // Which channels the preview effect may change.
     enum PreviewChannel : int32_t { kLeftOnly = 0, kBoth = 1, kRightOnly = 2 };
 
@@ -69,7 +69,7 @@ public:
     const std::string& GetPath() const { return file_.Path(); }
     uint32_t WindowStart() const { return windowStart_; }
 
-private:
+  private:
     void Fill(uint32_t a, uint32_t b);
     void Reset();
 

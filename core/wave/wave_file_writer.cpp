@@ -31,7 +31,9 @@ bool WaveFileWriter::Open(const std::string& path, std::string* error) {
     return true;
 }
 
-void WaveFileWriter::Close() { file_.Close(); }
+void WaveFileWriter::Close() {
+    file_.Close();
+}
 
 bool WaveFileWriter::Put(const void* bytes, size_t size) {
     if (failed_) return false;

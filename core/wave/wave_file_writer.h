@@ -18,7 +18,7 @@ class UiPort;
 // by one thread at a time. A failed write is remembered (Failed) and stops nothing by
 // itself: the run that drives the writer tests it after each block.
 class WaveFileWriter {
-public:
+  public:
     // Both may be null (no progress posts, no messages).
     WaveFileWriter(Poster* poster, UiPort* ui);
     virtual ~WaveFileWriter();
@@ -55,7 +55,7 @@ public:
     // Flushes to the disk; a failure counts as a failed write.
     bool Sync();
 
-private:
+  private:
     bool Put(const void* bytes, size_t size);
 
     BlockObserver* observer_ = nullptr;

@@ -12,7 +12,7 @@ class Profile;
 // The format record of a document: the length of the current version and the format in
 // which the program writes new versions and saves.
 class WaveFormatInfo {
-public:
+  public:
     virtual ~WaveFormatInfo() = default;
 
     virtual void SetLength(uint32_t frames) { length_ = frames; }
@@ -38,7 +38,7 @@ public:
 
     const WaveFormatBlock& SourceFormat() const { return source_; }
 
-private:
+  private:
     uint32_t length_ = 0;
     uint32_t bits_ = 16;
     uint32_t channels_ = 2;

@@ -7,8 +7,12 @@
 namespace orvando {
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | (uint32_t(Get16(p + 2)) << 16); }
+uint16_t Get16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t Get32(const uint8_t* p) {
+    return Get16(p) | (uint32_t(Get16(p + 2)) << 16);
+}
 
 void Put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -49,11 +53,21 @@ constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
 bool EncodingOf(uint16_t tag, uint16_t bits, SampleEncoding* encoding) {
     if (tag == kFormatPcm) {
         switch (bits) {
-            case 8: *encoding = SampleEncoding::UInt8; return true;
-            case 16: *encoding = SampleEncoding::Int16; return true;
-            case 24: *encoding = SampleEncoding::Int24; return true;
-            case 32: *encoding = SampleEncoding::Float16; return true;
-            default: *encoding = SampleEncoding::Int16; return true;  // refused later by bits
+            case 8:
+                *encoding = SampleEncoding::UInt8;
+                return true;
+            case 16:
+                *encoding = SampleEncoding::Int16;
+                return true;
+            case 24:
+                *encoding = SampleEncoding::Int24;
+                return true;
+            case 32:
+                *encoding = SampleEncoding::Float16;
+                return true;
+            default:
+                *encoding = SampleEncoding::Int16;
+                return true;  // refused later by bits
         }
     }
     if (tag == kFormatFloat) {

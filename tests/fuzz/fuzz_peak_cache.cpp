@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZoomState zoom;
     WaveFormatInfo format;
     // A length that matches the stored count half of the time, so both paths are taken.
-    const uint32_t count = size >= 4 ? (data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24) : 0;
+    const uint32_t count =
+        size >= 4 ? (data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24) : 0;
     format.SetLength((size & 1) && count < (1u << 26) ? count * 32 : 4096);
     PeakSummary peaks;
     peaks.Attach(&marks, &selection, &zoom, &format);

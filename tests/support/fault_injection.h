@@ -14,7 +14,7 @@ namespace orvando::test {
 // Makes every write beyond `bytes` in any file of this process fail (EFBIG) for the life of
 // the object: the kernel's own file-size limit, so the writer meets a real failing write.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(uint64_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -29,7 +29,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit saved_{};
     void (*oldHandler_)(int) = SIG_DFL;
 };
@@ -37,7 +37,7 @@ private:
 // A small tmpfs mounted on a fresh folder for the life of the object; only root can mount,
 // so Mounted() says whether the test can use it.
 class SmallDisk {
-public:
+  public:
     SmallDisk(const std::string& folder, uint64_t bytes);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
@@ -47,7 +47,7 @@ public:
     // Fills all the space that is left with a file named "filler".
     void Fill() const;
 
-private:
+  private:
     std::string folder_;
     bool mounted_ = false;
 };
@@ -55,7 +55,7 @@ private:
 // A poster that runs `action` when the n-th progress post (command 158) arrives, so tests
 // can cancel or break a run at a known block without timing. Forwards everything to a queue.
 class TriggerPoster : public Poster {
-public:
+  public:
     TriggerPoster(int onProgressNumber, std::function<void()> action)
         : at_(onProgressNumber), action_(std::move(action)) {}
     void Post(Target target, uint32_t id, int64_t param) override {
@@ -64,7 +64,7 @@ public:
     }
     QueuePoster queue;
 
-private:
+  private:
     int at_;
     int seen_ = 0;
     std::function<void()> action_;

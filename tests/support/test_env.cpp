@@ -29,7 +29,9 @@ TestEnv::TestEnv() {
     profile = std::make_unique<Profile>(folders.IniPath());
 }
 
-Services TestEnv::services() { return Services{folders, profile.get(), &poster, &ui}; }
+Services TestEnv::services() {
+    return Services{folders, profile.get(), &poster, &ui};
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

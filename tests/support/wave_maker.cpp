@@ -27,7 +27,8 @@ void PutChunk(std::string& s, const std::string& id, const std::string& body) {
 
 std::string EncodeInt16(const std::vector<int16_t>& samples) {
     std::string s;
-    for (int16_t v : samples) Put16(s, static_cast<uint16_t>(v));
+    for (int16_t v : samples)
+        Put16(s, static_cast<uint16_t>(v));
     return s;
 }
 
@@ -59,9 +60,9 @@ std::string MakeWave(const WaveSpec& spec, const std::string& sampleBytes) {
     Put16(fmt, spec.bits);
     if (spec.fmtSize >= 18) Put16(fmt, spec.fmtSize >= 40 ? 22 : 0);
     if (spec.fmtSize >= 40) {
-        Put16(fmt, spec.bits);                         // valid bits
-        Put32(fmt, spec.channels == 1 ? 0x4 : 0x3);    // channel mask
-        Put16(fmt, spec.extensibleSubFormat);          // GUID: xxxx0000-0000-0010-8000-00aa00389b71
+        Put16(fmt, spec.bits);                       // valid bits
+        Put32(fmt, spec.channels == 1 ? 0x4 : 0x3);  // channel mask
+        Put16(fmt, spec.extensibleSubFormat);        // GUID: xxxx0000-0000-0010-8000-00aa00389b71
         const unsigned char tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         fmt.append(reinterpret_cast<const char*>(tail), 14);
@@ -70,7 +71,8 @@ std::string MakeWave(const WaveSpec& spec, const std::string& sampleBytes) {
 
     std::string body = spec.formType.substr(0, 4);
     PutChunk(body, "fmt ", fmt);
-    for (const auto& [id, chunk] : spec.chunksBeforeData) PutChunk(body, id, chunk);
+    for (const auto& [id, chunk] : spec.chunksBeforeData)
+        PutChunk(body, id, chunk);
     body += "data";
     Put32(body, spec.dataSizeOverride >= 0 ? static_cast<uint32_t>(spec.dataSizeOverride)
                                            : static_cast<uint32_t>(sampleBytes.size()));
@@ -89,8 +91,12 @@ void WriteWave16(const std::string& path, uint16_t channels, uint32_t rate,
     WriteAll(path, MakeWave(spec, EncodeInt16(interleaved)));
 }
 
-int16_t StairLeft(uint32_t i) { return static_cast<int16_t>(i % 30000); }
-int16_t StairRight(uint32_t i) { return static_cast<int16_t>(-static_cast<int32_t>(i % 30000)); }
+int16_t StairLeft(uint32_t i) {
+    return static_cast<int16_t>(i % 30000);
+}
+int16_t StairRight(uint32_t i) {
+    return static_cast<int16_t>(-static_cast<int32_t>(i % 30000));
+}
 
 void WriteStaircase(const std::string& path, uint32_t frames, uint32_t rate) {
     std::vector<int16_t> s(static_cast<size_t>(frames) * 2);
@@ -105,7 +111,7 @@ std::vector<int16_t> ReadWave16(const std::string& path) {
     std::string bytes = ReadAll(path);
     if (bytes.size() < 44) throw std::runtime_error("not a wave: " + path);
     std::vector<int16_t> out((bytes.size() - 44) / 2);
-    std::memcpy(out.data(), bytes.data() + 44, out.size() * 2);
+    if (!out.empty()) std::memcpy(out.data(), bytes.data() + 44, out.size() * 2);
     return out;
 }
 

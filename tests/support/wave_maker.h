@@ -13,11 +13,11 @@ struct WaveSpec {
     uint16_t channels = 2;
     uint32_t rate = 44100;
     uint16_t bits = 16;
-    uint16_t fmtSize = 16;          // 18 and 40 add the extension fields
+    uint16_t fmtSize = 16;  // 18 and 40 add the extension fields
     std::string formType = "WAVE";
     uint16_t extensibleSubFormat = 1;  // with formatTag 0xFFFE: 1 PCM, 3 IEEE float
     std::vector<std::pair<std::string, std::string>> chunksBeforeData;  // id, body
-    int64_t dataSizeOverride = -1;     // written into the data chunk size when >= 0
+    int64_t dataSizeOverride = -1;  // written into the data chunk size when >= 0
 };
 
 // The raw sample bytes for the given samples (interleaved, in the file's own encoding).

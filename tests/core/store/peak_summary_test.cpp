@@ -20,7 +20,7 @@ using namespace orvando::test;
 namespace {
 
 class PeakTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { peaks.Attach(&marks, &selection, &zoom, &format); }
     std::vector<int16_t> Left() {
         std::vector<int16_t> l(peaks.Filled()), r(l.size());
@@ -58,7 +58,8 @@ TEST_F(PeakTest, SpansStartAtZeroAndPiecesAddUpLikeOneBlock) {
     format.SetLength(6400);
     peaks.Reset();
     std::vector<StereoFrame> frames(6400);
-    for (int i = 0; i < 6400; ++i) frames[i] = {float(100 + i % 50), float(-(i % 77)) - 0.5f};
+    for (int i = 0; i < 6400; ++i)
+        frames[i] = {float(100 + i % 50), float(-(i % 77)) - 0.5f};
     peaks.Add(frames.data(), 6400);
     const auto whole = Left();
     const auto wholeRight = Right();
@@ -83,7 +84,8 @@ TEST_F(PeakTest, CacheRoundTripRestoresEntriesSelectionAndMarks) {
     format.LoadWaveFormat(wave, nullptr);
     peaks.Reset();
     std::vector<StereoFrame> frames(6400);
-    for (int i = 0; i < 6400; ++i) frames[i] = {float(StairLeft(i)), float(StairRight(i))};
+    for (int i = 0; i < 6400; ++i)
+        frames[i] = {float(StairLeft(i)), float(StairRight(i))};
     peaks.Add(frames.data(), 6400);
     const auto left = Left();
     selection = {0, 100, 200, SelectionRange::kRight};
@@ -119,8 +121,8 @@ TEST_F(PeakTest, StaleOrBrokenCachesAreNotUsed) {
     EXPECT_FALSE(peaks.IsCacheValid(cache, wave)) << "the entry count no longer fits the length";
     format.SetLength(6400);
     WriteStaircase(wave, 6400);
-    std::filesystem::last_write_time(wave, std::filesystem::last_write_time(wave) +
-                                               std::chrono::seconds(5));
+    std::filesystem::last_write_time(
+        wave, std::filesystem::last_write_time(wave) + std::chrono::seconds(5));
     EXPECT_FALSE(peaks.IsCacheValid(cache, wave)) << "the wave was changed after the cache";
 
     const std::string bytes = ReadAll(cache);

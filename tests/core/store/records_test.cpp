@@ -12,7 +12,8 @@ namespace {
 
 MarkList Marks(std::vector<uint32_t> positions) {
     MarkList m;
-    for (uint32_t p : positions) m.Add(p);
+    for (uint32_t p : positions)
+        m.Add(p);
     return m;
 }
 
@@ -86,7 +87,8 @@ TEST(ZoomState, BlockDoublesWithTheLength) {
     const struct {
         uint32_t length;
         int32_t block;
-    } cases[] = {{0, 32},         {16777215, 32},  {16777216, 64},    {33554431, 64},
+    } cases[] = {{0, 32},         {16777215, 32},  {16777216, 64},   {33554431, 64},
                  {33554432, 128}, {67108864, 256}, {158760000, 512}, {4294967295u, 8192}};
-    for (const auto& c : cases) EXPECT_EQ(ZoomState::BlockFor(c.length), c.block) << c.length;
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomState::BlockFor(c.length), c.block) << c.length;
 }

@@ -15,7 +15,7 @@ using namespace orvando::test;
 namespace {
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     std::string UserFile(const std::string& name, uint32_t frames = 1000) {
         const std::string path = env.dir / name;
         WriteStaircase(path, frames);
@@ -171,8 +171,8 @@ TEST_F(StoreTest, PeakCachesFollowUseCacheAndCacheNum) {
     WaveStore store(env.services());
     const std::string cache = env.folders.home + "Cache/";
     WriteAll(cache + "old.kpc", "x");
-    std::filesystem::last_write_time(cache + "old.kpc", std::filesystem::file_time_type::clock::now() -
-                                                            std::chrono::hours(1));
+    std::filesystem::last_write_time(
+        cache + "old.kpc", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     WriteAll(cache + "newer.kpc", "y");
     store.Load(take, true);
     EXPECT_FALSE(store.PeaksFromCache());

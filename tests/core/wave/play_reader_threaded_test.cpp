@@ -44,10 +44,12 @@ TEST(PlayReaderThreads, AWaiterGivesUpAndLeavesTheHoldersLock) {
         uint32_t count = 10;
         reader.LockedRead(0, &count);
         stage = 1;
-        while (stage.load() != 2) std::this_thread::yield();
+        while (stage.load() != 2)
+            std::this_thread::yield();
         reader.Release();
     });
-    while (stage.load() != 1) std::this_thread::yield();
+    while (stage.load() != 1)
+        std::this_thread::yield();
     // Not ReadForPlay here: it would read the window the holder owns, which is a race.
     std::thread waiter([&] {
         uint32_t count = 10;

@@ -25,10 +25,14 @@ StereoFrame Decode(SampleEncoding encoding, uint32_t channels, std::vector<uint8
 }
 
 int32_t As24(const std::vector<uint8_t>& b) {
-    return static_cast<int32_t>((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16) << 8) >> 8;
+    return static_cast<int32_t>((uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16)
+                                << 8) >>
+           8;
 }
 
-int16_t As16(const std::vector<uint8_t>& b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
+int16_t As16(const std::vector<uint8_t>& b) {
+    return static_cast<int16_t>(b[0] | b[1] << 8);
+}
 
 }  // namespace
 
@@ -69,7 +73,8 @@ TEST(SampleCodec, SixteenBitTruncatesThenClips) {
         int16_t out;
     } cases[] = {{-32768.0f, -32768}, {40000.0f, 32767}, {-40000.0f, -32768}, {32767.9f, 32767},
                  {-0.9f, 0},          {0.9f, 0},         {-1.5f, -1},         {100.5f, 100}};
-    for (const auto& c : cases) EXPECT_EQ(As16(Encode(16, 2, {c.in, 0})), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(As16(Encode(16, 2, {c.in, 0})), c.out) << c.in;
     EXPECT_EQ(As16(Encode(16, 2, {std::numeric_limits<float>::quiet_NaN(), 0})), -32768)
         << "a NaN must not be undefined behaviour";
 }
@@ -111,7 +116,8 @@ TEST(SampleCodec, EveryWrittenFormatReadsBackWhatWasRepresentable) {
         for (uint32_t channels : {1u, 2u}) {
             std::vector<StereoFrame> in(1000), back(1000);
             for (int i = 0; i < 1000; ++i) {
-                const float v = std::trunc((i * 37 % 255 - 127) * 250.0f / format.step) * format.step;
+                const float v =
+                    std::trunc((i * 37 % 255 - 127) * 250.0f / format.step) * format.step;
                 in[i] = {v, v};
             }
             std::vector<uint8_t> bytes(1000 * 8);

@@ -16,7 +16,7 @@ namespace {
 
 // Doubles both sides: easy to see whether a frame was processed once, twice or not at all.
 class Doubler : public FrameEffect {
-public:
+  public:
     void Start() override {}
     void ProcessFrame(StereoFrame* f) override {
         f->left *= 2;
@@ -27,7 +27,7 @@ public:
 };
 
 class ReaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = env.dir / "stairs.wav";
         WriteStaircase(path, kFrames);
@@ -44,8 +44,8 @@ protected:
 TEST_F(ReaderTest, ReadFramesIsCutAtTheEnd) {
     const struct {
         uint32_t position, asked, given;
-    } cases[] = {{0, 65536, 65536}, {kFrames - 10, 65536, 10}, {kFrames, 65536, 0},
-                 {kFrames + 1, 65536, 0}, {65530, 100, 100}, {123456, 1, 1}};
+    } cases[] = {{0, 65536, 65536},       {kFrames - 10, 65536, 10}, {kFrames, 65536, 0},
+                 {kFrames + 1, 65536, 0}, {65530, 100, 100},         {123456, 1, 1}};
     for (const auto& c : cases) {
         uint32_t count = c.asked;
         const StereoFrame* f = reader.ReadFrames(c.position, &count);
@@ -138,7 +138,8 @@ TEST_F(ReaderTest, LockedReadKeepsLookBackAndSlides) {
     f = reader.LockedRead(oldEnd - 100, &count);
     reader.Release();
     EXPECT_EQ(reader.WindowStart(), oldEnd - 16384);
-    for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(f[i].left, StairLeft(oldEnd - 100 + i));
+    for (uint32_t i = 0; i < count; ++i)
+        ASSERT_EQ(f[i].left, StairLeft(oldEnd - 100 + i));
     // A position behind the window reloads.
     count = 10;
     f = reader.LockedRead(5000, &count);
@@ -194,7 +195,9 @@ TEST_F(ReaderTest, ReadForPlayPastTheEndIsSilence) {
     std::vector<int16_t> pcm(2 * 100, 7);
     reader.ReadForPlay(kFrames - 10, 100, pcm.data());
     EXPECT_EQ(pcm[18], StairLeft(kFrames - 1));
-    for (int i = 20; i < 200; ++i) ASSERT_EQ(pcm[i], 0) << i;
+    for (int i = 20; i < 200; ++i)
+        ASSERT_EQ(pcm[i], 0) << i;
     reader.ReadForPlay(kFrames + 1000, 100, pcm.data());
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(pcm[i], 0) << i;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(pcm[i], 0) << i;
 }

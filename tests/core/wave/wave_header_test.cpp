@@ -13,7 +13,9 @@ using namespace orvando::test;
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
 
 struct ParseCase {
     const char* name;
@@ -52,37 +54,62 @@ TEST(WaveHeader, FindsChunksAndCountsOnlyTheFramesTheFileHolds) {
     const std::string eight(400, '\0');
     const ParseCase cases[] = {
         {"plain 16-bit stereo", {}, eight, true, 100, SampleEncoding::Int16},
-        {"odd chunk before data is padded", With([](WaveSpec& s) { s.chunksBeforeData = {{"LIST", "abc"}}; }),
+        {"odd chunk before data is padded", With([](WaveSpec& s) {
+             s.chunksBeforeData = {{"LIST", "abc"}};
+         }),
          eight, true, 100, SampleEncoding::Int16},
         {"fmt of 18 bytes", With([](WaveSpec& s) { s.fmtSize = 18; }), eight, true, 100,
          SampleEncoding::Int16},
-        {"data claims more than the file", With([](WaveSpec& s) { s.dataSizeOverride = 4000; }), eight,
-         true, 100, SampleEncoding::Int16},
-        {"streaming size", With([](WaveSpec& s) { s.dataSizeOverride = 0xFFFFFFFF; }), eight, true, 100,
-         SampleEncoding::Int16},
+        {"data claims more than the file", With([](WaveSpec& s) { s.dataSizeOverride = 4000; }),
+         eight, true, 100, SampleEncoding::Int16},
+        {"streaming size", With([](WaveSpec& s) { s.dataSizeOverride = 0xFFFFFFFF; }), eight, true,
+         100, SampleEncoding::Int16},
         {"partial last frame", {}, std::string(403, '\0'), true, 100, SampleEncoding::Int16},
-        {"8-bit mono", With([](WaveSpec& s) { s.bits = 8; s.channels = 1; }), eight, true, 400,
-         SampleEncoding::UInt8},
+        {"8-bit mono", With([](WaveSpec& s) {
+             s.bits = 8;
+             s.channels = 1;
+         }),
+         eight, true, 400, SampleEncoding::UInt8},
         {"24-bit stereo", With([](WaveSpec& s) { s.bits = 24; }), std::string(600, '\0'), true, 100,
          SampleEncoding::Int24},
-        {"32-bit with tag 1 is the program's float", With([](WaveSpec& s) { s.bits = 32; }), eight, true,
-         50, SampleEncoding::Float16},
-        {"IEEE float", With([](WaveSpec& s) { s.formatTag = 3; s.bits = 32; }), eight, true, 50,
-         SampleEncoding::FloatUnit},
-        {"extensible PCM 24", With([](WaveSpec& s) { s.formatTag = 0xFFFE; s.fmtSize = 40; s.bits = 24; }),
-         std::string(600, '\0'), true, 100, SampleEncoding::Int24},
-        {"extensible PCM 32 is integer",
-         With([](WaveSpec& s) { s.formatTag = 0xFFFE; s.fmtSize = 40; s.bits = 32; }), eight, true, 50,
-         SampleEncoding::Int32},
-        {"extensible float",
-         With([](WaveSpec& s) { s.formatTag = 0xFFFE; s.fmtSize = 40; s.bits = 32; s.extensibleSubFormat = 3; }),
+        {"32-bit with tag 1 is the program's float", With([](WaveSpec& s) { s.bits = 32; }), eight,
+         true, 50, SampleEncoding::Float16},
+        {"IEEE float", With([](WaveSpec& s) {
+             s.formatTag = 3;
+             s.bits = 32;
+         }),
          eight, true, 50, SampleEncoding::FloatUnit},
-        {"extensible ADPCM", With([](WaveSpec& s) { s.formatTag = 0xFFFE; s.fmtSize = 40; s.extensibleSubFormat = 2; }),
+        {"extensible PCM 24", With([](WaveSpec& s) {
+             s.formatTag = 0xFFFE;
+             s.fmtSize = 40;
+             s.bits = 24;
+         }),
+         std::string(600, '\0'), true, 100, SampleEncoding::Int24},
+        {"extensible PCM 32 is integer", With([](WaveSpec& s) {
+             s.formatTag = 0xFFFE;
+             s.fmtSize = 40;
+             s.bits = 32;
+         }),
+         eight, true, 50, SampleEncoding::Int32},
+        {"extensible float", With([](WaveSpec& s) {
+             s.formatTag = 0xFFFE;
+             s.fmtSize = 40;
+             s.bits = 32;
+             s.extensibleSubFormat = 3;
+         }),
+         eight, true, 50, SampleEncoding::FloatUnit},
+        {"extensible ADPCM", With([](WaveSpec& s) {
+             s.formatTag = 0xFFFE;
+             s.fmtSize = 40;
+             s.extensibleSubFormat = 2;
+         }),
          eight, false, 0, SampleEncoding::Int16},
-        {"ADPCM", With([](WaveSpec& s) { s.formatTag = 2; }), eight, false, 0, SampleEncoding::Int16},
+        {"ADPCM", With([](WaveSpec& s) { s.formatTag = 2; }), eight, false, 0,
+         SampleEncoding::Int16},
         {"fmt shorter than 16", With([](WaveSpec& s) { s.fmtSize = 14; }), eight, false, 0,
          SampleEncoding::Int16},
-        {"not WAVE", With([](WaveSpec& s) { s.formType = "AVI "; }), eight, false, 0, SampleEncoding::Int16},
+        {"not WAVE", With([](WaveSpec& s) { s.formType = "AVI "; }), eight, false, 0,
+         SampleEncoding::Int16},
     };
     TestEnv env;
     for (const ParseCase& c : cases) {
@@ -117,13 +144,20 @@ TEST(WaveFormatInfo, RefusesWithTheTextTheUserSees) {
         WaveSpec spec;
         const char* text;
     } cases[] = {
-        {With([](WaveSpec& s) { s.fmtSize = 14; }), "Cannot load for wrong format or file is broken."},
-        {With([](WaveSpec& s) { s.formType = "RMID"; }), "Cannot load for wrong format or file is broken."},
-        {With([](WaveSpec& s) { s.formatTag = 2; }), "Cannot load for wrong format or file is broken."},
+        {With([](WaveSpec& s) { s.fmtSize = 14; }),
+         "Cannot load for wrong format or file is broken."},
+        {With([](WaveSpec& s) { s.formType = "RMID"; }),
+         "Cannot load for wrong format or file is broken."},
+        {With([](WaveSpec& s) { s.formatTag = 2; }),
+         "Cannot load for wrong format or file is broken."},
         {With([](WaveSpec& s) { s.channels = 3; }), "Wave is not mono or stereo."},
         {With([](WaveSpec& s) { s.channels = 0; }), "Wave is not mono or stereo."},
         {With([](WaveSpec& s) { s.bits = 12; }), "Wave is not 8, 16, 24bit."},
-        {With([](WaveSpec& s) { s.formatTag = 3; s.bits = 64; }), "Wave is not 8, 16, 24bit."},
+        {With([](WaveSpec& s) {
+             s.formatTag = 3;
+             s.bits = 64;
+         }),
+         "Wave is not 8, 16, 24bit."},
     };
     for (const auto& c : cases) {
         const std::string path = env.dir / "bad.wav";
@@ -156,7 +190,8 @@ TEST(WaveFormatInfo, TakesTheFileFormatAndAlways24bit) {
     env.profile->WriteInt("File", "Always24bit", 1);
     info.LoadWaveFormat(path, env.profile.get());
     EXPECT_EQ(info.GetBits(), 24u) << "the next version is written with 24 bits";
-    EXPECT_EQ(info.SourceFormat().bitsPerSample, 16) << "the source format stays what the file says";
+    EXPECT_EQ(info.SourceFormat().bitsPerSample, 16)
+        << "the source format stays what the file says";
 
     info.Reset();
     EXPECT_EQ(info.GetLength(), 0u);

@@ -1,0 +1,137 @@
+// Runs on a worker thread, as the editor's jobs start them, with the test thread acting as
+// the user-interface thread. Built for the ThreadSanitizer run too.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/pipeline/runs.h"
+#include "tests/core/pipeline/run_fixture.h"
+
+using namespace orvando;
+using namespace orvando::test;
+
+namespace {
+
+constexpr uint32_t kFrames = 200000;
+
+// Holds the second block until the test thread opens the gate, so the cancel lands at a
+// known block whatever the scheduling.
+class GatedStage : public PassStage {
+  public:
+    bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override {
+        if (position > 0) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            opened_.wait(lock, [this] { return open_; });
+        }
+        return PassStage::Process(frames, count, position);
+    }
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+class WorkerRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteStaircase(userPath, kFrames);
+        userBytes = ReadAll(userPath);
+        store = std::make_unique<WaveStore>(env.services());
+        store->Load(userPath, true);
+    }
+    std::string Version(int n) const {
+        return env.WorkFolder() + "take" + std::to_string(n) + ".wav";
+    }
+
+    TestEnv env;
+    std::unique_ptr<WaveStore> store;
+    std::string userPath = env.dir / "take.wav";
+    std::string userBytes;
+};
+
+TEST_F(WorkerRunTest, CancelFromTheUiThreadStopsTheRun) {
+    GatedStage stage;
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::thread worker([&] {
+        store->AbortFlag().store(0);
+        result = RunStage(*store, stage, 0);
+        done.store(true);
+    });
+    // The progress of the first block is what the user sees before pressing cancel.
+    while (!env.poster.Contains(Target::MainWindow, cmd::kProgress) && !done.load())
+        std::this_thread::yield();
+    store->AbortFlag().store(1);
+    stage.Open();
+    worker.join();
+
+    EXPECT_TRUE(result);
+    EXPECT_EQ(stage.calls.size(), 2u);
+    EXPECT_EQ(store->Current(), 0);
+    EXPECT_EQ(store->Top(), 0);
+    EXPECT_FALSE(FileExists(Version(1)));
+    EXPECT_EQ(ReadAll(userPath), userBytes);
+    EXPECT_TRUE(env.poster.Contains(Target::MainWindow, cmd::kJobFinished));
+}
+
+TEST_F(WorkerRunTest, UncancelledRunCompletesOnTheWorker) {
+    PassStage stage;
+    std::thread worker([&] {
+        store->AbortFlag().store(0);
+        RunStage(*store, stage, 0);
+    });
+    worker.join();
+
+    EXPECT_EQ(store->Current(), 1);
+    EXPECT_TRUE(StereoFramesAre(Version(1), kFrames, Stair));
+    EXPECT_TRUE(env.poster.Contains(Target::MainWindow, cmd::kJobFinished));
+}
+
+// Span k of the staircase (frames 64k … 64k + 63): left from 0 up to its largest value,
+// right from 0 down to its negation. Entries go maximum, minimum per span.
+std::pair<int16_t, int16_t> ExpectedEntry(uint32_t e) {
+    const uint32_t span = e / 2;
+    int16_t top = 0;
+    for (uint32_t i = 64 * span; i < 64 * span + 64; ++i)
+        top = std::max(top, StairLeft(i));
+    return e % 2 == 0 ? std::pair<int16_t, int16_t>{top, 0}
+                      : std::pair<int16_t, int16_t>{0, static_cast<int16_t>(-top)};
+}
+
+TEST_F(WorkerRunTest, ViewReadsPeaksWhileTheScanFillsThem) {
+    const uint32_t entries = kFrames / 32;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        store->ScanPeaks();
+        done.store(true);
+    });
+    std::vector<int16_t> left(entries), right(entries);
+    uint32_t wrong = 0;
+    auto check = [&] {
+        const uint32_t n = store->Peaks().CopyEntries(0, entries, left.data(), right.data());
+        for (uint32_t e = 0; e < n; ++e)
+            if (std::pair{left[e], right[e]} != ExpectedEntry(e)) ++wrong;
+        return n;
+    };
+    while (!done.load())
+        check();
+    worker.join();
+
+    EXPECT_EQ(check(), entries);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(store->Peaks().Filled(), entries);
+}
+
+}  // namespace
