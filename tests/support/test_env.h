@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,16 @@ struct TestEnv {
     Services services();
     // The default working folder, home + "Temp/".
     std::string WorkFolder() const { return folders.home + "Temp/"; }
+};
+
+// Restores the current directory at the end of a test.
+class CwdGuard {
+  public:
+    CwdGuard() : saved_(std::filesystem::current_path()) {}
+    ~CwdGuard() { std::filesystem::current_path(saved_); }
+
+  private:
+    std::filesystem::path saved_;
 };
 
 // Reads a whole file (empty when missing).

@@ -107,6 +107,15 @@ void WriteStaircase(const std::string& path, uint32_t frames, uint32_t rate) {
     WriteWave16(path, 2, rate, s);
 }
 
+uint32_t Le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+uint16_t Le16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+
 std::vector<int16_t> ReadWave16(const std::string& path) {
     std::string bytes = ReadAll(path);
     if (bytes.size() < 44) throw std::runtime_error("not a wave: " + path);

@@ -37,6 +37,10 @@ void WriteStaircase(const std::string& path, uint32_t frames, uint32_t rate = 44
 int16_t StairLeft(uint32_t i);
 int16_t StairRight(uint32_t i);
 
+// Little-endian fields of file bytes.
+uint32_t Le32(const std::string& bytes, size_t at);
+uint16_t Le16(const std::string& bytes, size_t at);
+
 // Reads back the samples of a 16-bit wave with a 44-byte header (interleaved).
 std::vector<int16_t> ReadWave16(const std::string& path);
 

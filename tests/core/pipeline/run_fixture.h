@@ -38,13 +38,6 @@ struct HeaderFields {
     uint64_t fileBytes = 0;
 };
 
-inline uint32_t Le32(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
-}
-inline uint16_t Le16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
 
 inline HeaderFields ReadHeader(const std::string& path) {
     const std::string b = ReadAll(path);

@@ -47,16 +47,6 @@ class EnvGuard {
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-// Restores the current directory at the end of a test.
-class CwdGuard {
-  public:
-    CwdGuard() : saved_(std::filesystem::current_path()) {}
-    ~CwdGuard() { std::filesystem::current_path(saved_); }
-
-  private:
-    std::filesystem::path saved_;
-};
-
 TEST(FoldersTest, WithTrailingSlash) {
     EXPECT_EQ(WithTrailingSlash("/a"), "/a/");
     EXPECT_EQ(WithTrailingSlash("/a/"), "/a/");
@@ -66,7 +56,7 @@ TEST(FoldersTest, WithTrailingSlash) {
 
 TEST(FoldersTest, RelativeNamesResolveAgainstTheFolderNeverTheCurrentDirectory) {
     TempDir cwd;
-    CwdGuard guard;
+    test::CwdGuard guard;
     std::filesystem::current_path(cwd.Path());
     const Folders folders{"/opt/orvando/", "/home/u/.local/share/orvando/"};
     EXPECT_EQ(folders.InProgram("Kfx/echo.so"), "/opt/orvando/Kfx/echo.so");
@@ -105,7 +95,7 @@ TEST(FoldersTest, ResolvePrefersExplicitHomeThenEnvironmentThenWritableProgramFo
 
 TEST(FoldersTest, RelativeExplicitHomeIsFixedWhereItWasGiven) {
     TempDir dir;
-    CwdGuard guard;
+    test::CwdGuard guard;
     std::filesystem::current_path(dir.Path());
     Folders folders = Folders::Resolve("data");
     EXPECT_EQ(folders.home, std::filesystem::canonical(dir.Path()).string() + "/data/");

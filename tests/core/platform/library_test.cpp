@@ -30,16 +30,6 @@ bool Loaded(const std::string& path) {
     return handle != nullptr;
 }
 
-// Restores the current directory at the end of a test.
-class CwdGuard {
-  public:
-    CwdGuard() : saved_(std::filesystem::current_path()) {}
-    ~CwdGuard() { std::filesystem::current_path(saved_); }
-
-  private:
-    std::filesystem::path saved_;
-};
-
 TEST(LibraryTest, LoadsByAbsolutePathAndUnloadsOnClose) {
     Library library;
     ASSERT_TRUE(library.Open(kPlugin)) << library.Error();
@@ -72,7 +62,7 @@ TEST(LibraryTest, RelativePathsResolveAgainstTheProgramFolder) {
 
 TEST(LibraryTest, CurrentDirectoryIsNeverSearched) {
     TempDir cwd, program, empty;
-    CwdGuard guard;
+    test::CwdGuard guard;
     std::filesystem::copy_file(kPlugin, cwd / "codec.so");
     ASSERT_TRUE(CreateFolder(cwd / "Kfx"));
     std::filesystem::copy_file(kPlugin, cwd / "Kfx/codec.so");

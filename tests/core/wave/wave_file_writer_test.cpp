@@ -18,11 +18,6 @@ using namespace orvando::test;
 
 namespace {
 
-uint32_t Le32(const std::string& s, size_t at) {
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data() + at);
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
-
 struct Counter : BlockObserver {
     void Add(const StereoFrame*, uint32_t count) override { frames += count; }
     uint32_t frames = 0;

@@ -13,10 +13,6 @@ using namespace orvando::test;
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
-
 struct ParseCase {
     const char* name;
     WaveSpec spec;
@@ -35,19 +31,20 @@ WaveSpec With(std::function<void(WaveSpec&)> change) {
 }  // namespace
 
 TEST(WaveHeader, WrittenHeaderIsTheFortyFourBytesOfThePcmFormat) {
-    const auto h = MakeWaveHeader(44100, 16, 2, 1000000);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.data()), 4), "RIFF");
-    EXPECT_EQ(Le32(&h[4]), 4000000u + 36);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&h[8]), 8), "WAVEfmt ");
-    EXPECT_EQ(Le32(&h[16]), 16u);
-    EXPECT_EQ(h[20] | h[21] << 8, 1);
-    EXPECT_EQ(h[22] | h[23] << 8, 2);
-    EXPECT_EQ(Le32(&h[24]), 44100u);
-    EXPECT_EQ(Le32(&h[28]), 176400u);
-    EXPECT_EQ(h[32] | h[33] << 8, 4);
-    EXPECT_EQ(h[34] | h[35] << 8, 16);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&h[36]), 4), "data");
-    EXPECT_EQ(Le32(&h[40]), 4000000u);
+    const auto header = MakeWaveHeader(44100, 16, 2, 1000000);
+    const std::string h(header.begin(), header.end());
+    EXPECT_EQ(h.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le32(h, 4), 4000000u + 36);
+    EXPECT_EQ(h.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(Le32(h, 16), 16u);
+    EXPECT_EQ(Le16(h, 20), 1);
+    EXPECT_EQ(Le16(h, 22), 2);
+    EXPECT_EQ(Le32(h, 24), 44100u);
+    EXPECT_EQ(Le32(h, 28), 176400u);
+    EXPECT_EQ(Le16(h, 32), 4);
+    EXPECT_EQ(Le16(h, 34), 16);
+    EXPECT_EQ(h.substr(36, 4), "data");
+    EXPECT_EQ(Le32(h, 40), 4000000u);
 }
 
 TEST(WaveHeader, FindsChunksAndCountsOnlyTheFramesTheFileHolds) {
