@@ -49,32 +49,32 @@ std::string EncodeInt24(const std::vector<int32_t>& samples) {
     return s;
 }
 
-std::string MakeWave(const WaveSpec& spec, const std::string& sampleBytes) {
+std::string MakeWave(const WaveSpec& shape, const std::string& sampleBytes) {
     std::string fmt;
-    Put16(fmt, spec.formatTag);
-    Put16(fmt, spec.channels);
-    Put32(fmt, spec.rate);
-    uint32_t align = spec.channels * (spec.bits / 8u);
-    Put32(fmt, spec.rate * align);
+    Put16(fmt, shape.formatTag);
+    Put16(fmt, shape.channels);
+    Put32(fmt, shape.rate);
+    uint32_t align = shape.channels * (shape.bits / 8u);
+    Put32(fmt, shape.rate * align);
     Put16(fmt, align);
-    Put16(fmt, spec.bits);
-    if (spec.fmtSize >= 18) Put16(fmt, spec.fmtSize >= 40 ? 22 : 0);
-    if (spec.fmtSize >= 40) {
-        Put16(fmt, spec.bits);                       // valid bits
-        Put32(fmt, spec.channels == 1 ? 0x4 : 0x3);  // channel mask
-        Put16(fmt, spec.extensibleSubFormat);        // GUID: xxxx0000-0000-0010-8000-00aa00389b71
+    Put16(fmt, shape.bits);
+    if (shape.fmtSize >= 18) Put16(fmt, shape.fmtSize >= 40 ? 22 : 0);
+    if (shape.fmtSize >= 40) {
+        Put16(fmt, shape.bits);                       // valid bits
+        Put32(fmt, shape.channels == 1 ? 0x4 : 0x3);  // channel mask
+        Put16(fmt, shape.extensibleSubFormat);        // GUID: xxxx0000-0000-0010-8000-00aa00389b71
         const unsigned char tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         fmt.append(reinterpret_cast<const char*>(tail), 14);
     }
-    fmt.resize(spec.fmtSize, '\0');
+    fmt.resize(shape.fmtSize, '\0');
 
-    std::string body = spec.formType.substr(0, 4);
+    std::string body = shape.formType.substr(0, 4);
     PutChunk(body, "fmt ", fmt);
-    for (const auto& [id, chunk] : spec.chunksBeforeData)
+    for (const auto& [id, chunk] : shape.chunksBeforeData)
         PutChunk(body, id, chunk);
     body += "data";
-    Put32(body, spec.dataSizeOverride >= 0 ? static_cast<uint32_t>(spec.dataSizeOverride)
+    Put32(body, shape.dataSizeOverride >= 0 ? static_cast<uint32_t>(shape.dataSizeOverride)
                                            : static_cast<uint32_t>(sampleBytes.size()));
     body += sampleBytes;
 
@@ -85,10 +85,10 @@ std::string MakeWave(const WaveSpec& spec, const std::string& sampleBytes) {
 
 void WriteWave16(const std::string& path, uint16_t channels, uint32_t rate,
                  const std::vector<int16_t>& interleaved) {
-    WaveSpec spec;
-    spec.channels = channels;
-    spec.rate = rate;
-    WriteAll(path, MakeWave(spec, EncodeInt16(interleaved)));
+    WaveSpec shape;
+    shape.channels = channels;
+    shape.rate = rate;
+    WriteAll(path, MakeWave(shape, EncodeInt16(interleaved)));
 }
 
 int16_t StairLeft(uint32_t i) {

@@ -70,9 +70,9 @@ TEST_F(ReaderTest, ReadRawGivesTheFileBytes) {
 
 TEST(WaveFileReader, SamplesAfterTheDataChunkAreNotRead) {
     TestEnv env;
-    WaveSpec spec;
-    spec.channels = 1;
-    std::string file = MakeWave(spec, EncodeInt16({100, 200, 300}));
+    WaveSpec shape;
+    shape.channels = 1;
+    std::string file = MakeWave(shape, EncodeInt16({100, 200, 300}));
     file += std::string("LIST\x04\0\0\0junk", 12);
     WriteAll(env.dir / "tail.wav", file);
     WaveFileReader reader;
@@ -88,15 +88,15 @@ TEST(WaveFileReader, SamplesAfterTheDataChunkAreNotRead) {
 
 TEST(WaveFileReader, ReadsFloatAndExtensibleFiles) {
     TestEnv env;
-    WaveSpec spec;
-    spec.formatTag = 3;
-    spec.bits = 32;
-    WriteAll(env.dir / "float.wav", MakeWave(spec, EncodeFloat({0.5f, -1.0f, 0.25f, 0.0f})));
-    spec.formatTag = 0xFFFE;
-    spec.fmtSize = 40;
-    spec.bits = 24;
-    spec.channels = 1;
-    WriteAll(env.dir / "ext.wav", MakeWave(spec, EncodeInt24({-8388608, 256})));
+    WaveSpec shape;
+    shape.formatTag = 3;
+    shape.bits = 32;
+    WriteAll(env.dir / "float.wav", MakeWave(shape, EncodeFloat({0.5f, -1.0f, 0.25f, 0.0f})));
+    shape.formatTag = 0xFFFE;
+    shape.fmtSize = 40;
+    shape.bits = 24;
+    shape.channels = 1;
+    WriteAll(env.dir / "ext.wav", MakeWave(shape, EncodeInt24({-8388608, 256})));
     WaveFileReader reader;
     ASSERT_TRUE(reader.Open(env.dir / "float.wav", nullptr));
     uint32_t count = 2;
@@ -112,9 +112,9 @@ TEST(WaveFileReader, ReadsFloatAndExtensibleFiles) {
 
 TEST(WaveFileReader, RefusesWhatItCannotRead) {
     TestEnv env;
-    WaveSpec spec;
-    spec.channels = 3;
-    WriteAll(env.dir / "three.wav", MakeWave(spec, std::string(60, '\0')));
+    WaveSpec shape;
+    shape.channels = 3;
+    WriteAll(env.dir / "three.wav", MakeWave(shape, std::string(60, '\0')));
     WaveFileReader reader;
     std::string error;
     EXPECT_FALSE(reader.Open(env.dir / "three.wav", &error));

@@ -15,7 +15,7 @@ namespace {
 
 struct ParseCase {
     const char* name;
-    WaveSpec spec;
+    WaveSpec shape;
     std::string samples;
     bool accepted;
     uint32_t frames;
@@ -111,7 +111,7 @@ TEST(WaveHeader, FindsChunksAndCountsOnlyTheFramesTheFileHolds) {
     TestEnv env;
     for (const ParseCase& c : cases) {
         const std::string path = env.dir / "case.wav";
-        WriteAll(path, MakeWave(c.spec, c.samples));
+        WriteAll(path, MakeWave(c.shape, c.samples));
         WaveHeader header;
         ASSERT_EQ(ReadWaveHeader(path, &header, true), c.accepted) << c.name;
         if (!c.accepted) continue;
@@ -138,7 +138,7 @@ TEST(WaveHeader, WithoutWantDataTheDataChunkNeedNotExist) {
 TEST(WaveFormatInfo, RefusesWithTheTextTheUserSees) {
     TestEnv env;
     const struct {
-        WaveSpec spec;
+        WaveSpec shape;
         const char* text;
     } cases[] = {
         {With([](WaveSpec& s) { s.fmtSize = 14; }),
@@ -158,7 +158,7 @@ TEST(WaveFormatInfo, RefusesWithTheTextTheUserSees) {
     };
     for (const auto& c : cases) {
         const std::string path = env.dir / "bad.wav";
-        WriteAll(path, MakeWave(c.spec, std::string(96, '\0')));
+        WriteAll(path, MakeWave(c.shape, std::string(96, '\0')));
         WaveFormatInfo info;
         try {
             info.LoadWaveFormat(path, env.profile.get());
@@ -172,10 +172,10 @@ TEST(WaveFormatInfo, RefusesWithTheTextTheUserSees) {
 TEST(WaveFormatInfo, TakesTheFileFormatAndAlways24bit) {
     TestEnv env;
     const std::string path = env.dir / "take.wav";
-    WaveSpec spec;
-    spec.channels = 1;
-    spec.rate = 22050;
-    WriteAll(path, MakeWave(spec, std::string(200, '\0')));
+    WaveSpec shape;
+    shape.channels = 1;
+    shape.rate = 22050;
+    WriteAll(path, MakeWave(shape, std::string(200, '\0')));
     WaveFormatInfo info;
     info.LoadWaveFormat(path, env.profile.get());
     EXPECT_EQ(info.GetLength(), 100u);
