@@ -25,9 +25,16 @@ class GatedStage : public PassStage {
     bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override {
         if (position > 0) {
             std::unique_lock<std::mutex> lock(mutex_);
+            waiting_ = true;
+            opened_.notify_all();
             opened_.wait(lock, [this] { return open_; });
         }
         return PassStage::Process(frames, count, position);
+    }
+    // Until the worker stands at the second block, past the abort test of the first.
+    void WaitUntilHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        opened_.wait(lock, [this] { return waiting_; });
     }
     void Open() {
         {
@@ -41,6 +48,7 @@ class GatedStage : public PassStage {
     std::mutex mutex_;
     std::condition_variable opened_;
     bool open_ = false;
+    bool waiting_ = false;
 };
 
 class WorkerRunTest : public ::testing::Test {
@@ -70,9 +78,9 @@ TEST_F(WorkerRunTest, CancelFromTheUiThreadStopsTheRun) {
         result = RunStage(*store, stage, 0);
         done.store(true);
     });
-    // The progress of the first block is what the user sees before pressing cancel.
-    while (!env.poster.Contains(Target::MainWindow, cmd::kProgress) && !done.load())
-        std::this_thread::yield();
+    // The user presses cancel while the second block is being processed.
+    stage.WaitUntilHeld();
+    EXPECT_TRUE(env.poster.Contains(Target::MainWindow, cmd::kProgress));
     store->AbortFlag().store(1);
     stage.Open();
     worker.join();
