@@ -5,6 +5,8 @@
 
 namespace orvando {
 
+class Analyzer;
+class FrameEffect;
 class MergeOperation;
 class StreamStage;
 class WaveStore;
@@ -45,5 +47,16 @@ void ImportToClipboard(WaveStore& store, const std::string& path);
 
 // The next version with the selected frames in reverse order.
 void Reverse(WaveStore& store);
+
+// Streams the current version through `effect`, frame by frame, into the next version. With
+// the store's selection-only flag only the selected frames and channel are processed (the
+// others pass bit-exact); otherwise every frame is, the effect's tail is fed as silence after
+// the end, and its latency is dropped from the start. Calls Start, then ApplyParams.
+void RunEffect(WaveStore& store, FrameEffect& effect);
+
+// Feeds the selection (or the whole wave, when nothing is selected or the analyser asks for
+// it) to `analyzer` and calls its Finish, also after a cancel. With showResult its text is
+// shown to the user unless the pass was cancelled. False when it was cancelled.
+bool RunAnalysis(WaveStore& store, Analyzer& analyzer, bool showResult);
 
 }  // namespace orvando

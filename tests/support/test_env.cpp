@@ -33,6 +33,16 @@ Services TestEnv::services() {
     return Services{folders, profile.get(), &poster, &ui};
 }
 
+std::string BuiltFile(const std::string& relative) { return std::string(ORVANDO_BIN_DIR) + relative; }
+
+std::string TestEnv::InstallPlugin(const std::string& relative) {
+    const std::filesystem::path target = folders.program + relative;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink(BuiltFile(relative), target);
+    return target.string();
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

@@ -37,6 +37,9 @@ struct TestEnv {
     ScriptedUi ui;
 
     Services services();
+    // Links a plug-in the build made (e.g. "Kfx/Bandlimit.kfx") into this program folder, so a
+    // test decides which plug-ins its program has. Returns the installed path.
+    std::string InstallPlugin(const std::string& relative);
     // The default working folder, home + "Temp/".
     std::string WorkFolder() const { return folders.home + "Temp/"; }
 };
@@ -50,6 +53,9 @@ class CwdGuard {
   private:
     std::filesystem::path saved_;
 };
+
+// The path of a file the build wrote into its program folder (bin/), e.g. "Kan/Max.kan".
+std::string BuiltFile(const std::string& relative);
 
 // Reads a whole file (empty when missing).
 std::string ReadAll(const std::string& path);
