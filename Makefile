@@ -3,9 +3,9 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-PACKAGES := cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev sox time
+PACKAGES := cmake ninja-build g++ clang clang-tidy pkg-config libgtest-dev libbenchmark-dev sox time
 
-.PHONY: all deps build test test-release test-asan test-tsan test-fuzz run bench clean
+.PHONY: all deps build test test-release test-tidy test-asan test-tsan test-fuzz run bench clean
 
 all: build
 
@@ -16,14 +16,17 @@ build: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
 
-# Every test: the release build, the unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and every fuzz target
-# for FUZZ_SECONDS seconds.
-test: test-release test-asan test-tsan test-fuzz
+# Every test: the release build, clang-tidy on the engine, the unit tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer,
+# and every fuzz target for FUZZ_SECONDS seconds.
+test: test-release test-tidy test-asan test-tsan test-fuzz
 	@echo "make test: all stages passed"
 
 test-release: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-tidy: build
+	tools/run-tidy build $(JOBS)
 
 test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDO_SANITIZE=address,undefined

@@ -87,7 +87,8 @@ bool WaveFileWriter::Write(const StereoFrame* frames, uint32_t count) {
         done += n;
     }
     written_ += count;
-    percent_ = total_ > 100 ? written_ / double(total_ / 100) : 0.0;
+    // Whole hundredths of the total, as the progress display has always counted them.
+    percent_ = total_ > 100 ? written_ / double(total_ / 100) : 0.0;  // NOLINT(bugprone-integer-division)
     if (poster_) poster_->Post(Target::MainWindow, cmd::kProgress, static_cast<int64_t>(percent_));
     return true;
 }
