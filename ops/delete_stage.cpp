@@ -20,6 +20,9 @@ bool DeleteStage::Process(const StereoFrame* frames, uint32_t count, uint32_t po
 }
 
 void DeleteStage::AdjustLength(uint32_t* length) {
+    // A selection reaching past the end removes only what is there.
+    selectionStart = std::min(selectionStart, *length);
+    selectionEnd = std::clamp(selectionEnd, selectionStart, *length);
     if (marks) marks->OnRemoveFrames(selectionStart, selectionEnd);
     *length -= selectionEnd - selectionStart;
 }

@@ -50,6 +50,17 @@ INSTANTIATE_TEST_SUITE_P(Delete, DeleteCases,
                                            DeleteCase{"WholeBlocks", 200000, 65536, 131072}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(StoreTest, DeleteOfASelectionPastTheEndRemovesOnlyWhatIsThere) {
+    OpenStaircase(10000);
+    Select(8000, 12000);
+    DeleteStage stage;
+
+    ASSERT_TRUE(RunStage(*store, stage, 0));
+
+    EXPECT_EQ(store->Format().GetLength(), 8000u);
+    EXPECT_TRUE(StereoFramesAre(Version(1), 8000, [](uint32_t i) { return Stair(i); }));
+}
+
 TEST_F(StoreTest, DeleteRemovesMarksInsideAndMovesLaterOnesLeft) {
     OpenStaircase(10000);
     Select(1000, 3000);

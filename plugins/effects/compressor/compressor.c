@@ -1,0 +1,94 @@
+/* Compressor: each channel's gain ramps down to the reduced gain while its smoothed level
+ * stays above the threshold; the gains can be linked across channels and applied later
+ * than they are computed (post load). */
+#include <stddef.h>
+
+#include "plugins/effects/compressor/gain_machine.h"
+#include "sdk/kfx_plugin.h"
+
+enum { kParamCount = 7 };
+
+static const char* const kEnglishNames[kParamCount] = {
+    "Threshold", "Ratio", "Attack", "Release", "Stereo Link", "Post Load", "Volume (dB)"};
+static const char* const kJapaneseNames[kParamCount] = {"ｽﾚｯｼｮﾙﾄﾞ", "ﾚｼｵ",    "ｱﾀｯｸ",  "ﾘﾘｰｽ",
+                                                        "ｽﾃﾚｵﾘﾝｸ",  "後読み", "ﾎﾞﾘｭｰﾑ"};
+static const int32_t kTypes[kParamCount] = {21, 1, 0, 8, 6, 0, 2};
+
+/* All zero at load. Init keeps the detector memories, so they carry over from the preview
+ * into the run of the same command. */
+static KfxOption option;
+static double params[kParamCount];
+static GainShape shape;
+static double ownWeight, otherWeight;
+static int32_t postLoad;
+static GainMachine machines[2];
+static DelayLine gainLines[2];
+
+/* Every parameter change returns both machines to idle at gain 1.0. */
+static void Recompute(void) {
+    GainShapeSet(&shape, &option, params[0], params[1], params[2], INT32_MAX - 1, params[3],
+                 params[6]);
+    ownWeight = (100.0 - params[4]) * 0.01;
+    otherWeight = 1.0 - ownWeight;
+    /* The gain lines hold 100 ms at 44100 Hz; a longer post load is held to that. */
+    postLoad = GainFrames(&option, params[5], kDelayEntries);
+    for (int c = 0; c < 2; ++c) {
+        machines[c].state = kGainIdle;
+        machines[c].gain = 1.0;
+        if (postLoad > 0) gainLines[c].length = postLoad;
+    }
+}
+
+KFX_EXPORT int32_t GetKfxVer(void) {
+    return 1;
+}
+
+KFX_EXPORT const char* GetKfxName(void) {
+    return "Compressor";
+}
+
+KFX_EXPORT void SetKfxOption(KfxOption* newOption) {
+    if (newOption) option = *newOption;
+}
+
+KFX_EXPORT int32_t GetParamNum(void) {
+    return kParamCount;
+}
+
+KFX_EXPORT int32_t GetParamType(int32_t index) {
+    return index >= 0 && index < kParamCount ? kTypes[index] : 0;
+}
+
+KFX_EXPORT const char* GetParamName(int32_t index) {
+    if (index < 0 || index >= kParamCount) return "";
+    return option.language ? kJapaneseNames[index] : kEnglishNames[index];
+}
+
+KFX_EXPORT void SetParam(double value, int32_t index) {
+    if (index < 0 || index >= kParamCount) return;
+    params[index] = value;
+    Recompute();
+}
+
+KFX_EXPORT void Init(void) {
+    for (int c = 0; c < 2; ++c) {
+        machines[c].count = 0;
+        DelayLineFill(&gainLines[c], 1.0, kDelayEntries);
+    }
+    Recompute();
+}
+
+KFX_EXPORT void Proceed(double* frame) {
+    double gains[2];
+    for (int c = 0; c < 2; ++c) {
+        const double level = GainMachineLevel(&machines[c], frame[c]);
+        gains[c] = GainMachineStep(&machines[c], &shape, level);
+    }
+    const double linked[2] = {ownWeight * gains[0] + otherWeight * gains[1],
+                              ownWeight * gains[1] + otherWeight * gains[0]};
+    for (int c = 0; c < 2; ++c) {
+        const double gain = postLoad > 0 ? DelayLineSwap(&gainLines[c], linked[c]) : linked[c];
+        if (gain != 1.0) frame[c] *= gain;
+        frame[c] *= shape.outputGain;
+    }
+}

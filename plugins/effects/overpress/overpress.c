@@ -1,0 +1,89 @@
+/* Overpress: the compressor's gain ramp, computed on the undelayed input, applied to the
+ * input of one attack time earlier, so the gain is down before a loud passage comes out. */
+#include <stddef.h>
+
+#include "plugins/effects/compressor/gain_machine.h"
+#include "sdk/kfx_plugin.h"
+
+enum { kParamCount = 5 };
+
+static const char* const kEnglishNames[kParamCount] = {"Threshold", "Ratio", "Attack", "Release",
+                                                       "Volume"};
+static const char* const kJapaneseNames[kParamCount] = {"ｽﾚｯｼｮﾙﾄﾞ", "ﾚｼｵ", "ｱﾀｯｸ", "ﾘﾘｰｽ",
+                                                        "ﾎﾞﾘｭｰﾑ"};
+static const int32_t kTypes[kParamCount] = {21, 1, 5, 8, 2};
+
+static const double kOwnWeight = 0.65;
+static const double kOtherWeight = 0.35;
+
+/* All zero at load. Init empties the signal lines but keeps the detector memories. */
+static KfxOption option;
+static double params[kParamCount];
+static GainShape shape;
+static GainMachine machines[2];
+static DelayLine signalLines[2];
+
+/* Every parameter change returns both machines to idle at gain 1.0; the lines keep their
+ * contents and index. */
+static void Recompute(void) {
+    /* The look-ahead is the attack, and the lines hold no more than 100 ms at 44100 Hz. */
+    GainShapeSet(&shape, &option, params[0], params[1], params[2], kDelayEntries, params[3],
+                 params[4]);
+    for (int c = 0; c < 2; ++c) {
+        GainMachineReset(&machines[c]);
+        signalLines[c].length = shape.attack;
+    }
+}
+
+KFX_EXPORT int32_t GetKfxVer(void) {
+    return 1;
+}
+
+KFX_EXPORT const char* GetKfxName(void) {
+    return "Minus Compressor";
+}
+
+KFX_EXPORT void SetKfxOption(KfxOption* newOption) {
+    if (newOption) option = *newOption;
+}
+
+KFX_EXPORT int32_t GetParamNum(void) {
+    return kParamCount;
+}
+
+KFX_EXPORT int32_t GetParamType(int32_t index) {
+    return index >= 0 && index < kParamCount ? kTypes[index] : 0;
+}
+
+KFX_EXPORT const char* GetParamName(int32_t index) {
+    if (index < 0 || index >= kParamCount) return "";
+    return option.language ? kJapaneseNames[index] : kEnglishNames[index];
+}
+
+KFX_EXPORT void SetParam(double value, int32_t index) {
+    if (index < 0 || index >= kParamCount) return;
+    params[index] = value;
+    Recompute();
+}
+
+KFX_EXPORT void Init(void) {
+    for (int c = 0; c < 2; ++c)
+        DelayLineFill(&signalLines[c], 0.0, kDelayEntries);
+    Recompute();
+}
+
+KFX_EXPORT void Proceed(double* frame) {
+    double gains[2];
+    for (int c = 0; c < 2; ++c) {
+        const double level = GainMachineLevel(&machines[c], frame[c]);
+        gains[c] = GainMachineStep(&machines[c], &shape, level);
+    }
+    const double linked[2] = {kOwnWeight * gains[0] + kOtherWeight * gains[1],
+                              kOwnWeight * gains[1] + kOtherWeight * gains[0]};
+    for (int c = 0; c < 2; ++c) {
+        /* With a length of 0 this is the input of the previous frame. */
+        double out = DelayLineSwap(&signalLines[c], frame[c]);
+        if (linked[c] != 1.0) out *= linked[c];
+        frame[c] = out * shape.outputGain;
+    }
+}
