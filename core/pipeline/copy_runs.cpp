@@ -80,7 +80,7 @@ void CopyRange(WaveStore& store, const std::string& target, bool whole) {
     const bool ok =
         writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(), length);
     store.CopyStarted().store(1);
-    store.AbortFlag().store(ok ? 0 : 1);
+    if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     CopyFrames(store, store.ViewReader(), writer, start, length);
     PostRunFinished(store);
     // A copy into the temp file itself stays in place, writer closed, for the one who reads it.
@@ -135,7 +135,7 @@ void ImportToClipboard(WaveStore& store, const std::string& path) {
     const uint32_t length = reader.GetFrames();
     const bool ok = opened && writer.BeginFile(format.GetRate(), format.GetBits(),
                                                format.GetChannels(), length);
-    store.AbortFlag().store(ok ? 0 : 1);
+    if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     CopyFrames(store, reader, writer, 0, length);
     PostRunFinished(store);
     EndStoreCopy(store, replacing, length, true);
@@ -153,7 +153,7 @@ void Reverse(WaveStore& store) {
     const uint32_t length = format.GetLength();
     const bool ok =
         writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(), length);
-    store.AbortFlag().store(ok ? 0 : 1);
+    if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
     std::vector<StereoFrame> buffer(kBlockFrames);
 

@@ -111,7 +111,7 @@ void RunEffect(WaveStore& store, FrameEffect& effect) {
     if (!selectionOnly && length >= latency)
         newLength = uint64_t(length) + effect.tailFrames - latency;
     if (newLength > 0xFFFFFFFFull) {
-        TellUser(store, "The result is too large for a wave file (4 GB).");
+        RefuseTooLarge(store);
         return;
     }
     const uint64_t outputs = selectionOnly || length < latency ? b - a : newLength;
@@ -120,7 +120,7 @@ void RunEffect(WaveStore& store, FrameEffect& effect) {
     store.RecomputeZoomBlock();
     const bool ok = writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(),
                                      static_cast<uint32_t>(newLength));
-    store.AbortFlag().store(ok ? 0 : 1);
+    if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
 
     EffectStream stream(effect, writer, latency, outputs, channel);
@@ -151,7 +151,8 @@ void RunEffect(WaveStore& store, FrameEffect& effect) {
 bool RunAnalysis(WaveStore& store, Analyzer& analyzer, bool showResult) {
     const SelectionRange& selection = store.Selection();
     const uint32_t length = store.Format().GetLength();
-    uint32_t start = selection.start, end = selection.end;
+    uint32_t start = std::min(selection.start, length);
+    uint32_t end = std::clamp(selection.end, start, length);
     if (start == end || analyzer.wholeWave) {
         start = 0;
         end = length;

@@ -18,4 +18,11 @@ inline void PostRunFinished(WaveStore& store) {
         poster->Post(Target::MainWindow, cmd::kJobFinished, 0);
 }
 
+// A run whose result would not fit a wave file ends before it starts, as cancelled.
+inline void RefuseTooLarge(WaveStore& store) {
+    store.AbortFlag().store(1);
+    TellUser(store, "The result is too large for a wave file (4 GB).");
+    PostRunFinished(store);
+}
+
 }  // namespace orvando

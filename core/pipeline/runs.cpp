@@ -19,7 +19,7 @@ namespace {
 void BeginVersion(WaveStore& store, uint32_t rate, uint32_t length) {
     WaveFormatInfo& format = store.Format();
     const bool ok = store.Writer().BeginFile(rate, format.GetBits(), format.GetChannels(), length);
-    store.AbortFlag().store(ok ? 0 : 1);
+    if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
 }
 
@@ -93,7 +93,7 @@ void RunMerge(WaveStore& store, MergeOperation& operation, const std::string& ot
 
     const uint64_t length = uint64_t(start) + overlap + rest;
     if (length > 0xFFFFFFFFull) {
-        TellUser(store, "The result is too large for a wave file (4 GB).");
+        RefuseTooLarge(store);
         return;
     }
     format.SetLength(static_cast<uint32_t>(length));

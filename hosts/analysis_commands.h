@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvando {
+
+struct Folders;
+
+// The analysis plug-ins and the two level commands that name theirs directly.
+inline constexpr const char* kMeanLevelPlugin = "MeanLevel.kan";
+inline constexpr const char* kFitMeanPlugin = "FitMean.kan";
+inline constexpr const char* kMaxPlugin = "Max.kan";
+inline constexpr uint32_t kNormalizeCommand = 32779;     // "&Normalize", Max.kan
+inline constexpr uint32_t kAutoMaximizeCommand = 32798;  // "&Auto Maximize...", FitMean.kan
+
+// Average, Average for Auto Maximize and Max: a wave, no job running and no effect dialog
+// open.
+bool AnalysisCommandEnabled(bool hasWave, bool busy, bool dialogOpen);
+
+// Normalize and Auto Maximize: the same, and their plug-in in the program folder's Kan/.
+bool LevelCommandEnabled(const Folders& folders, const std::string& plugin, bool hasWave, bool busy,
+                         bool dialogOpen);
+
+}  // namespace orvando

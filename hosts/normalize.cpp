@@ -1,0 +1,34 @@
+#include "hosts/normalize.h"
+
+#include "core/pipeline/runs.h"
+#include "core/store/wave_store.h"
+#include "hosts/analysis_commands.h"
+#include "hosts/analysis_runner.h"
+#include "hosts/gain_effect.h"
+
+namespace orvando {
+
+std::optional<double> NormalizeGain(double peak) {
+    if (!(peak > 0.0) || peak >= kFullScale) return std::nullopt;
+    return kFullScale / peak;
+}
+
+bool ApplyNormalizeGain(WaveStore& store, double gain) {
+    GainEffect effect(gain);
+    store.SelectionOnlyFlag().store(0);
+    RunEffect(store, effect);
+    return store.AbortFlag().load() == 0;
+}
+
+NormalizeOutcome Normalize(WaveStore& store) {
+    AnalysisRunner runner(store);
+    const AnalysisRunner::Outcome peak = runner.LoadAndRun(kMaxPlugin, false);
+    if (peak.status == AnalysisRunner::Status::NotStarted) return NormalizeOutcome::NotStarted;
+    if (peak.status == AnalysisRunner::Status::Cancelled) return NormalizeOutcome::Cancelled;
+    const std::optional<double> gain = NormalizeGain(peak.result);
+    if (!gain) return NormalizeOutcome::Unchanged;
+    return ApplyNormalizeGain(store, *gain) ? NormalizeOutcome::Applied
+                                            : NormalizeOutcome::Cancelled;
+}
+
+}  // namespace orvando

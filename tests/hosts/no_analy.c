@@ -1,0 +1,4 @@
+/* An analysis library without GetAnaly. */
+int GetKanVer(void) {
+    return 1;
+}
