@@ -61,36 +61,12 @@ static void Recompute(void) {
     outputGain = trunc(pow(10.0, params[3] * 0.05) * 32767.0) / FullScale();
 }
 
-KFX_EXPORT int32_t GetKfxVer(void) {
-    return 1;
-}
+#include "plugins/effects/kfx_v1_exports.h"
 
 KFX_EXPORT const char* GetKfxName(void) {
     return "Lpf Hpf";
 }
 
-KFX_EXPORT void SetKfxOption(KfxOption* newOption) {
-    if (newOption) option = *newOption;
-}
-
-KFX_EXPORT int32_t GetParamNum(void) {
-    return kParamCount;
-}
-
-KFX_EXPORT int32_t GetParamType(int32_t index) {
-    return index >= 0 && index < kParamCount ? kTypes[index] : 0;
-}
-
-KFX_EXPORT const char* GetParamName(int32_t index) {
-    if (index < 0 || index >= kParamCount) return "";
-    return option.language ? kJapaneseNames[index] : kEnglishNames[index];
-}
-
-KFX_EXPORT void SetParam(double value, int32_t index) {
-    if (index < 0 || index >= kParamCount) return;
-    params[index] = value;
-    Recompute();
-}
 
 KFX_EXPORT void Init(void) {
     Recompute();

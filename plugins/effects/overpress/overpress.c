@@ -35,36 +35,12 @@ static void Recompute(void) {
     }
 }
 
-KFX_EXPORT int32_t GetKfxVer(void) {
-    return 1;
-}
+#include "plugins/effects/kfx_v1_exports.h"
 
 KFX_EXPORT const char* GetKfxName(void) {
     return "Minus Compressor";
 }
 
-KFX_EXPORT void SetKfxOption(KfxOption* newOption) {
-    if (newOption) option = *newOption;
-}
-
-KFX_EXPORT int32_t GetParamNum(void) {
-    return kParamCount;
-}
-
-KFX_EXPORT int32_t GetParamType(int32_t index) {
-    return index >= 0 && index < kParamCount ? kTypes[index] : 0;
-}
-
-KFX_EXPORT const char* GetParamName(int32_t index) {
-    if (index < 0 || index >= kParamCount) return "";
-    return option.language ? kJapaneseNames[index] : kEnglishNames[index];
-}
-
-KFX_EXPORT void SetParam(double value, int32_t index) {
-    if (index < 0 || index >= kParamCount) return;
-    params[index] = value;
-    Recompute();
-}
 
 KFX_EXPORT void Init(void) {
     for (int c = 0; c < 2; ++c)
