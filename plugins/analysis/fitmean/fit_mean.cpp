@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "plugins/analysis/analysis_exports.h"
 #include "plugins/analysis/level_text.h"
 #include "sdk/analyzer.h"
 
@@ -84,10 +85,4 @@ FitMeanAnalyzer analyzer;
 }  // namespace
 }  // namespace orvando
 
-extern "C" __attribute__((visibility("default"))) orvando::Analyzer* GetAnaly() {
-    return &orvando::analyzer;
-}
-
-extern "C" __attribute__((visibility("default"))) int32_t GetKanVer() {
-    return 1;
-}
+ORVANDO_ANALYSIS_EXPORTS(orvando::analyzer)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "plugins/analysis/analysis_exports.h"
 #include "plugins/analysis/level_text.h"
 #include "sdk/analyzer.h"
 
@@ -58,10 +59,4 @@ MeanLevelAnalyzer analyzer;
 }  // namespace
 }  // namespace orvando
 
-extern "C" __attribute__((visibility("default"))) orvando::Analyzer* GetAnaly() {
-    return &orvando::analyzer;
-}
-
-extern "C" __attribute__((visibility("default"))) int32_t GetKanVer() {
-    return 1;
-}
+ORVANDO_ANALYSIS_EXPORTS(orvando::analyzer)
