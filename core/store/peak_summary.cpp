@@ -173,8 +173,10 @@ bool PeakSummary::LoadCache(const std::string& cachePath) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         const uint8_t* p = bytes.data() + kCacheHead + used;
-        std::memcpy(left_.data(), p, 2 * size_t(count));
-        std::memcpy(right_.data(), p + 2 * size_t(count), 2 * size_t(count));
+        if (count) {
+            std::memcpy(left_.data(), p, 2 * size_t(count));
+            std::memcpy(right_.data(), p + 2 * size_t(count), 2 * size_t(count));
+        }
         // Every entry of a loaded cache can be drawn.
         filled_.store(count, std::memory_order_release);
     }

@@ -34,7 +34,7 @@ std::string EncodeInt16(const std::vector<int16_t>& samples) {
 
 std::string EncodeFloat(const std::vector<float>& samples) {
     std::string s(samples.size() * 4, '\0');
-    std::memcpy(s.data(), samples.data(), s.size());
+    if (!s.empty()) std::memcpy(s.data(), samples.data(), s.size());
     return s;
 }
 

@@ -36,7 +36,7 @@ class GatedStage : public PassStage {
         std::unique_lock<std::mutex> lock(mutex_);
         opened_.wait(lock, [this] { return waiting_; });
     }
-    void Open() {
+    void OpenGate() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             open_ = true;
@@ -82,7 +82,7 @@ TEST_F(WorkerRunTest, CancelFromTheUiThreadStopsTheRun) {
     stage.WaitUntilHeld();
     EXPECT_TRUE(env.poster.Contains(Target::MainWindow, cmd::kProgress));
     store->AbortFlag().store(1);
-    stage.Open();
+    stage.OpenGate();
     worker.join();
 
     EXPECT_TRUE(result);

@@ -107,6 +107,22 @@ TEST_F(PeakTest, CacheRoundTripRestoresEntriesSelectionAndMarks) {
     EXPECT_EQ(marks.Positions(), (std::vector<uint32_t>{5, 6000}));
 }
 
+TEST_F(PeakTest, AWaveTooShortForOneEntryHasAnEmptyCache) {
+    TestEnv env;
+    const std::string wave = env.dir / "tiny.wav";
+    WriteStaircase(wave, 10);
+    format.LoadWaveFormat(wave, nullptr);
+    peaks.Reset();
+    marks.Add(3);
+    const std::string cache = env.dir / "tiny.kpc";
+    ASSERT_TRUE(peaks.SaveCache(cache, wave));
+    marks.Clear();
+    ASSERT_TRUE(peaks.IsCacheValid(cache, wave));
+    ASSERT_TRUE(peaks.LoadCache(cache));
+    EXPECT_EQ(peaks.Entries(), 0u);
+    EXPECT_EQ(marks.Positions(), std::vector<uint32_t>{3});
+}
+
 TEST_F(PeakTest, StaleOrBrokenCachesAreNotUsed) {
     TestEnv env;
     const std::string wave = env.dir / "w.wav";

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvando {
+
+// The value model of one effect knob: its position (angle), the range its ParamType code
+// gives, the value delivered to the effect and the text shown under the knob. The knob
+// widget turns and shows it. User-interface thread only.
+//
+// Codes 0 … 34 have fixed ranges and displays. A code with bit 31 set describes its own
+// range: bits 0-7 are A and bits 8-15 B; bit 16 makes B negative, bit 17 A; bit 18 lowers A
+// by 0.01 and makes the parameter an integer one (the stored type becomes 12); bit 19
+// multiplies A and B by 100 unless bit 18 is set; the range is [min(A, B), max(A, B)].
+// Bit 20, on any code, truncates the delivered value toward zero.
+class KnobValue {
+  public:
+    static constexpr double kMinAngle = -2.3;
+    static constexpr double kMaxAngle = 2.3;
+
+    static constexpr uint32_t kCustomRange = 1u << 31;
+    static constexpr uint32_t kNegativeB = 1u << 16;
+    static constexpr uint32_t kNegativeA = 1u << 17;
+    static constexpr uint32_t kIntegerRange = 1u << 18;
+    static constexpr uint32_t kHundredfold = 1u << 19;
+    static constexpr uint32_t kTruncate = 1u << 20;
+
+    // Stores the code and sets min, max and range from it.
+    void SetType(uint32_t code);
+    uint32_t Type() const { return type_; }
+    // The effect's option.sampleRate; codes 4 and 33 never deliver more than half of it.
+    void SetSampleRate(double rate) { sampleRate_ = rate; }
+    double SampleRate() const { return sampleRate_; }
+
+    double Min() const { return min_; }
+    double Max() const { return max_; }
+    double Range() const { return range_; }
+
+    double Angle() const { return angle_; }
+    // Clamped to [-2.3, 2.3]; a value that is not a number turns the knob fully left.
+    void SetAngle(double angle);
+    void Turn(double step) { SetAngle(angle_ + step); }
+
+    // min + (angle + 2.3) × range / 4.6, clamped to [min, max].
+    double LinearValue() const;
+    // The value handed to the effect.
+    double Value() const;
+    // Turns the knob to where it delivers `value` (fully left or right beyond the range).
+    void SetValue(double value);
+    // The text shown under the knob for Value().
+    std::string DisplayText() const;
+    // The text of `value` for a knob of stored type `type`; atTop: the knob stands at its
+    // right end (a ratio shows "Inf:1" there).
+    static std::string FormatValue(uint32_t type, double value, bool atTop);
+
+  private:
+    uint32_t type_ = 0;
+    double min_ = 0.0;
+    double max_ = 100.0;
+    double range_ = 100.0;
+    double sampleRate_ = 44100.0;
+    double angle_ = 0.0;
+};
+
+}  // namespace orvando

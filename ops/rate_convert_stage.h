@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/pipeline/stream_stage.h"
+#include "core/platform/folders.h"
+#include "effects/effect_library.h"
+#include "ops/anti_alias_fir.h"
+
+namespace orvando {
+
+class FrameEffect;
+
+// Sample Rate Convert: resamples the whole wave from sourceRate to targetRate. Frames are
+// low-pass filtered at the higher of the two rates, by the built-in AntiAliasFir and then by
+// the plug-in fx17.kfx (a version-2 effect): before resampling when the rate goes down, after
+// it when the rate goes up. The new frames are interpolated with a windowed sinc of the
+// source frames (exact at whole source positions), which adds no images of its own that the
+// filters could not remove. The filters' delay is taken out again, so the result lines up
+// with the source and keeps its last frames; marks keep their frame numbers.
+//
+// Run with RunStage(store, stage, targetRate), on the worker thread.
+class RateConvertStage : public StreamStage {
+  public:
+    // Zero crossings of the interpolation kernel on each side of a new frame's position.
+    static constexpr int kKernelHalfWidth = 48;
+
+    RateConvertStage(const Folders& folders, uint32_t sourceRate, uint32_t targetRate);
+    ~RateConvertStage() override;
+
+    // total = trunc(length × target / source).
+    void AdjustLength(uint32_t* length) override;
+    // Refuses equal rates and a missing or unusable fx17.kfx; otherwise sets up both filters.
+    bool Begin() override;
+    bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override;
+
+    uint32_t HigherRate() const { return higherRate_; }
+    uint32_t LowerRate() const { return lowerRate_; }
+    // source / target
+    double Step() const { return step_; }
+    // (lower × 0.5) / higher, in cycles per frame of the higher rate.
+    double Cutoff() const { return cutoff_; }
+    bool FilterFirst() const { return filterFirst_; }
+    uint32_t Total() const { return total_; }
+    // Frames of the higher rate the two filters delay the signal by (known after Begin).
+    uint32_t FilterDelay() const { return delay_; }
+
+  private:
+    void RunFilters(StereoFrame* frame);
+    // Appends a frame of the stream the interpolation reads.
+    void Append(const StereoFrame& frame);
+    // Makes every new frame whose source frames have arrived (all of them at the end).
+    void Interpolate();
+    void Emit(const StereoFrame& frame);
+    void WriteBuffered();
+
+    Folders folders_;
+    uint32_t sourceRate_;
+    uint32_t targetRate_;
+    uint32_t higherRate_;
+    uint32_t lowerRate_;
+    double step_ = 1.0;
+    double cutoff_ = 0.5;
+    bool filterFirst_ = false;
+    uint32_t total_ = 0;
+
+    AntiAliasFir filter_;
+    EffectLibrary pluginLibrary_;
+    FrameEffect* pluginFilter_ = nullptr;
+    uint32_t delay_ = 0;
+
+    // Source frames around the next new frame's position: history_[0] is stream frame
+    // historyStart_ (negative before the start, where the stream is silent).
+    std::vector<StereoFrame> history_;
+    int64_t historyStart_ = 0;
+    bool ended_ = false;
+    uint64_t next_ = 0;    // index of the next new frame to interpolate
+    uint64_t toMake_ = 0;  // new frames to interpolate, with the filters' delay when upward
+    uint32_t toSkip_ = 0;  // filtered frames still to drop for the delay
+    std::vector<float> coefficients_;
+    std::vector<StereoFrame> output_;
+    uint32_t produced_ = 0;
+};
+
+}  // namespace orvando

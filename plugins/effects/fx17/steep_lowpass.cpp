@@ -1,0 +1,129 @@
+#include "plugins/effects/fx17/steep_lowpass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orvando {
+namespace {
+
+double BesselI0(double x) {
+    double sum = 1.0;
+    double term = 1.0;
+    for (int m = 1; term > 1e-12 * sum; ++m) {
+        const double factor = x / (2.0 * m);
+        term *= factor * factor;
+        sum += term;
+    }
+    return sum;
+}
+
+}  // namespace
+
+SteepLowpass::SteepLowpass() {
+    DescribeParams();
+}
+
+void SteepLowpass::DescribeParams() {
+    const bool japanese = option.language != 0;
+    name = "Steep LPF";
+    japaneseName = japanese ? "急峻ローパス" : "";
+    paramCount = 0;
+    AddParam("Filter", 31);
+    AddParam("HPF", 31);
+    AddParam(japanese ? "カットオフ" : "Cutoff", 4);
+    AddParam(japanese ? "ゲイン" : "Gain", 29);
+}
+
+void SteepLowpass::Design() {
+    const double rate = option.sampleRate;
+    const double pass = paramValues[2];
+    on_ = std::trunc(paramValues[0]) >= 1.0 && rate > 0.0 && pass > 0.0 && pass < rate / 2.0;
+    gain_ = static_cast<float>(paramValues[3]);
+    if (!on_) {
+        taps_.clear();
+        pairedTaps_.clear();
+        latencyFrames = 0;
+        return;
+    }
+    const double stop = std::min(pass / kEdgeRatio, rate / 2.0);
+    const double pi = std::numbers::pi;
+    // Kaiser's estimates of the window and the length for the stop-band attenuation.
+    const double beta = 0.1102 * (kStopBandDb - 8.7);
+    const double width = 2.0 * pi * (stop - pass) / rate;
+    size_t count = static_cast<size_t>(std::ceil((kStopBandDb - 8.0) / (2.285 * width))) + 1;
+    count = std::min(count | 1, kMaxTaps);             // odd: the delay is a whole number of frames
+    const double centre = (pass + stop) / 2.0 / rate;  // cycles per frame
+    const double half = (count - 1) / 2.0;
+    std::vector<double> h(count);
+    double sum = 0.0;
+    const double i0Beta = BesselI0(beta);
+    for (size_t k = 0; k < count; ++k) {
+        const double n = k - half;
+        const double sinc = n == 0.0 ? 2.0 * centre : std::sin(2.0 * pi * centre * n) / (pi * n);
+        const double r = n / half;
+        h[k] = sinc * BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0Beta;
+        sum += h[k];
+    }
+    const bool highPass = std::trunc(paramValues[1]) >= 1.0;
+    // Unity gain at 0 Hz (low-pass) or at half the rate (the complement).
+    taps_.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const double low = h[k] / sum;
+        taps_[k] = static_cast<float>(highPass ? (k == count / 2 ? 1.0 : 0.0) - low : low);
+    }
+    pairedTaps_.resize(2 * count);
+    for (size_t k = 0; k < count; ++k)
+        pairedTaps_[2 * k] = pairedTaps_[2 * k + 1] = taps_[k];
+    latencyFrames = static_cast<uint32_t>(count / 2);
+}
+
+void SteepLowpass::Clear() {
+    line_.assign(4 * taps_.size(), 0.0f);
+    position_ = 0;
+}
+
+void SteepLowpass::Start() {
+    Design();
+    Clear();
+}
+
+void SteepLowpass::ApplyParams() {
+    const size_t before = taps_.size();
+    Design();
+    if (taps_.size() != before || line_.size() != 4 * taps_.size()) Clear();
+}
+
+void SteepLowpass::ProcessFrame(StereoFrame* frame) {
+    const size_t n = taps_.size();
+    if (!on_ || n == 0) return;
+    float* slot = line_.data() + 2 * position_;
+    slot[0] = slot[2 * n] = frame->left;
+    slot[1] = slot[2 * n + 1] = frame->right;
+    // The newest n frames, oldest first (the taps are symmetric, so the order is free).
+    const float* window = slot + 2;
+    const float* taps = pairedTaps_.data();
+    // Sixteen partial sums (even: left, odd: right) keep several vector additions in flight.
+    constexpr size_t kLanes = 16;
+    float partial[kLanes] = {};
+    const size_t values = 2 * n;
+    size_t k = 0;
+    for (; k + kLanes <= values; k += kLanes)
+        for (size_t j = 0; j < kLanes; ++j)
+            partial[j] += taps[k + j] * window[k + j];
+    for (; k < values; k += 2) {
+        partial[0] += taps[k] * window[k];
+        partial[1] += taps[k + 1] * window[k + 1];
+    }
+    float left = 0.0f;
+    float right = 0.0f;
+    for (size_t j = 0; j < kLanes; j += 2) {
+        left += partial[j];
+        right += partial[j + 1];
+    }
+    frame->left = gain_ * left;
+    frame->right = gain_ * right;
+    position_ = position_ + 1 == n ? 0 : position_ + 1;
+}
+
+}  // namespace orvando

@@ -1,0 +1,54 @@
+// Effects loaded from real plug-in files, run over a wave with RunEffect: what an effect
+// command does after its dialog, with frames known by hand.
+
+#include <gtest/gtest.h>
+
+#include "core/pipeline/runs.h"
+#include "effects/effect_loader.h"
+#include "tests/core/pipeline/run_fixture.h"
+#include "tests/effects/plugin_fixture.h"
+
+using namespace orvando;
+using namespace orvando::test;
+
+namespace {
+
+class EffectRunTest : public StoreTest {};
+
+TEST_F(EffectRunTest, VersionOnePluginProcessesEveryFrameOfTheWave) {
+    InstallTestPlugin(env, "v1_full.kfx", "fx01.kfx");
+    OpenStaircase(70000);  // two blocks
+    std::unique_ptr<EffectHolder> holder = LoadEffectPlugin(env.services(), "fx01.kfx");
+    ASSERT_NE(holder, nullptr);
+    holder->Effect().paramValues[0] = 100;
+    StartJob();
+
+    RunEffect(*store, holder->Effect());
+
+    ASSERT_EQ(store->Current(), 1);
+    // Left: the staircase plus parameter 0; right: frames since Init, clipped at 32767.
+    EXPECT_TRUE(StereoFramesAre(Version(1), 70000, [](uint32_t i) {
+        return std::pair{StairLeft(i) + 100, int(std::min<uint32_t>(i, 32767))};
+    }));
+}
+
+TEST_F(EffectRunTest, VersionTwoPluginRunsWithTheSelectionOnly) {
+    InstallTestPlugin(env, "v2_gain.kfx", "fx02.kfx");
+    OpenStaircase(1000);
+    Select(100, 200, SelectionRange::kLeft);
+    store->SelectionOnlyFlag().store(1);
+    std::unique_ptr<EffectHolder> holder = LoadEffectPlugin(env.services(), "fx02.kfx");
+    ASSERT_NE(holder, nullptr);
+    holder->Effect().paramValues[0] = 0.5;
+    StartJob();
+
+    RunEffect(*store, holder->Effect());
+
+    ASSERT_EQ(store->Current(), 1);
+    EXPECT_TRUE(StereoFramesAre(Version(1), 1000, [](uint32_t i) {
+        if (i < 100 || i >= 200) return Stair(i);
+        return std::pair{StairLeft(i) / 2, int(StairRight(i))};
+    }));
+}
+
+}  // namespace

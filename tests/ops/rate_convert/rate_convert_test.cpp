@@ -1,0 +1,464 @@
+// Sample Rate Convert: the built-in low-pass, the stage's lengths and refusals, and whole
+// conversions through RunStage with the real fx17.kfx, measured in the frequency domain.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/pipeline/runs.h"
+#include "ops/anti_alias_fir.h"
+#include "ops/rate_convert_params.h"
+#include "ops/rate_convert_stage.h"
+#include "tests/core/pipeline/run_fixture.h"
+
+using namespace orvando;
+using namespace orvando::test;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double Db(double ratio) {
+    return 20.0 * std::log10(std::max(ratio, 1e-30));
+}
+
+// Gain of an impulse response at `cycles` per frame.
+double GainAt(const std::vector<double>& response, double cycles) {
+    std::complex<double> sum = 0.0;
+    for (size_t n = 0; n < response.size(); ++n)
+        sum += response[n] * std::polar(1.0, -2.0 * kPi * cycles * double(n));
+    return std::abs(sum);
+}
+
+// The left channel's response of a fresh filter to a unit impulse, `frames` long.
+std::vector<double> ImpulseResponse(FrameEffect& filter, size_t frames) {
+    std::vector<double> response;
+    for (size_t n = 0; n < frames; ++n) {
+        StereoFrame f{n == 0 ? 1.0f : 0.0f, 0.0f};
+        filter.ProcessFrame(&f);
+        response.push_back(f.left);
+    }
+    return response;
+}
+
+// ---- AntiAliasFir -------------------------------------------------------------------------
+
+TEST(AntiAliasFirTest, BesselI0MatchesKnownValues) {
+    EXPECT_DOUBLE_EQ(AntiAliasFir::BesselI0(0.0), 1.0);
+    EXPECT_NEAR(AntiAliasFir::BesselI0(1.0), 1.2660658777520082, 1e-9);
+    EXPECT_NEAR(AntiAliasFir::BesselI0(8.0), 427.56411572180474, 1e-6);
+}
+
+TEST(AntiAliasFirTest, ImpulseComesOutAsTheSymmetricTapsSixteenFramesLate) {
+    AntiAliasFir fir;
+    fir.cutoff = 0.25 * 0.99;
+    fir.Start();
+    const std::vector<double> response = ImpulseResponse(fir, 40);
+
+    // The centre tap is the sinc's 2 × cutoff (the window is 1 there).
+    EXPECT_FLOAT_EQ(fir.Tap(0), static_cast<float>(2 * fir.cutoff));
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(fir.Tap(n), fir.Tap(-n)) << n;
+    for (int k = 0; k < 40; ++k) {
+        const int n = k - AntiAliasFir::kDelayFrames;
+        const double tap = n >= -16 && n <= 16 ? fir.Tap(n) : 0.0;
+        EXPECT_FLOAT_EQ(static_cast<float>(response[k]), static_cast<float>(tap)) << k;
+    }
+    // The Kaiser window takes the outer taps almost to nothing: I0(0) / I0(8).
+    const double sincEnd = std::sin(2 * kPi * fir.cutoff * 16) / (kPi * 16);
+    EXPECT_NEAR(fir.Tap(16), sincEnd / AntiAliasFir::BesselI0(8.0), 1e-9);
+}
+
+TEST(AntiAliasFirTest, PassesLowFrequenciesHalvesAtTheCutoffAndStopsAboveIt) {
+    struct Case {
+        double cutoff, pass, stop, stopDb;
+    };
+    // Halving the rate (44.1 <-> 88.2 kHz), and 44.1 <-> 48 kHz, where the cutoff lies so
+    // close to the Nyquist frequency that 33 taps can do little above it.
+    for (const Case c : {Case{0.25, 0.15, 0.35, -80}, Case{22050.0 / 48000, 0.35, 0.5, -15}}) {
+        AntiAliasFir fir;
+        fir.cutoff = c.cutoff * 0.99;
+        fir.Start();
+        const std::vector<double> response = ImpulseResponse(fir, 33);
+        SCOPED_TRACE(c.cutoff);
+        EXPECT_NEAR(Db(GainAt(response, 0.0)), 0.0, 0.01);
+        EXPECT_NEAR(Db(GainAt(response, c.pass)), 0.0, 0.05);
+        // A windowed sinc is at half amplitude at its cutoff.
+        EXPECT_NEAR(GainAt(response, fir.cutoff), 0.5, 0.01);
+        EXPECT_LT(Db(GainAt(response, c.stop)), c.stopDb);
+    }
+}
+
+TEST(AntiAliasFirTest, StartClearsWhatTheDelayLinesHeld) {
+    AntiAliasFir fir;
+    fir.cutoff = 0.2;
+    fir.Start();
+    for (int n = 0; n < 10; ++n) {
+        StereoFrame f{1000.0f, -1000.0f};
+        fir.ProcessFrame(&f);
+    }
+    fir.Start();
+    StereoFrame silent{0.0f, 0.0f};
+    fir.ProcessFrame(&silent);
+    EXPECT_EQ(silent.left, 0.0f);
+    EXPECT_EQ(silent.right, 0.0f);
+}
+
+// ---- RateConvertParams --------------------------------------------------------------------
+
+TEST(RateConvertParamsTest, DescribesOneRateKnobInEitherLanguage) {
+    RateConvertParams params;
+    params.option.language = 1;
+    params.DescribeParams();
+    params.DescribeParams();  // the dialog may ask again
+    EXPECT_EQ(params.name, "Sampling Convert");
+    EXPECT_EQ(params.japaneseName, "サンプリング周波数変換");
+    ASSERT_EQ(params.paramCount, 1);
+    EXPECT_EQ(params.params[0].name, "ｻﾝﾌﾟﾘﾝｸﾞ 周波数");
+    EXPECT_EQ(params.params[0].type, 34u);
+
+    params.option.language = 0;
+    params.DescribeParams();
+    EXPECT_EQ(params.japaneseName, "");
+    ASSERT_EQ(params.paramCount, 1);
+    EXPECT_EQ(params.params[0].name, "Freq");
+}
+
+// ---- RateConvertStage: lengths and refusals -----------------------------------------------
+
+struct LengthCase {
+    uint32_t source, target, frames, total;
+    bool filterFirst;
+    double step;
+};
+
+TEST(RateConvertStageTest, AnnouncesTruncatedLengthAndFiltersAtTheHigherRate) {
+    const Folders folders;
+    for (const LengthCase c : {
+             LengthCase{44100, 22050, 10001, 5000, true, 2.0},
+             LengthCase{22050, 44100, 10001, 20002, false, 0.5},
+             LengthCase{44100, 48000, 44101, 48001, false, 44100.0 / 48000},
+             LengthCase{48000, 44100, 48000, 44100, true, 48000.0 / 44100},
+             LengthCase{96000, 11025, 1000, 114, true, 96000.0 / 11025},
+             LengthCase{44100, 48000, 0, 0, false, 44100.0 / 48000},
+         }) {
+        RateConvertStage stage(folders, c.source, c.target);
+        uint32_t length = c.frames;
+        stage.AdjustLength(&length);
+        SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
+        EXPECT_EQ(length, c.total);
+        EXPECT_EQ(stage.Total(), c.total);
+        EXPECT_EQ(stage.FilterFirst(), c.filterFirst);
+        EXPECT_DOUBLE_EQ(stage.Step(), c.step);
+        EXPECT_EQ(stage.HigherRate(), std::max(c.source, c.target));
+        EXPECT_EQ(stage.LowerRate(), std::min(c.source, c.target));
+        EXPECT_DOUBLE_EQ(stage.Cutoff(),
+                         std::min(c.source, c.target) * 0.5 / std::max(c.source, c.target));
+    }
+}
+
+TEST(RateConvertStageTest, ResultTooLongForAWaveFileIsLeftForTheWriterToRefuse) {
+    RateConvertStage stage(Folders{}, 11025, 96000);
+    uint32_t length = 0x40000000;
+    stage.AdjustLength(&length);
+    EXPECT_EQ(length, 0xFFFFFFFFu);
+}
+
+class RateConvertRunTest : public StoreTest {
+  protected:
+    // A stereo float wave whose frame i is (left(i), right(i)) in 16-bit scale.
+    void OpenFloatWave(uint32_t rate, uint32_t frames,
+                       const std::function<std::pair<double, double>(uint32_t)>& fn) {
+        std::vector<float> samples;
+        samples.reserve(size_t(frames) * 2);
+        for (uint32_t i = 0; i < frames; ++i) {
+            const auto [l, r] = fn(i);
+            samples.push_back(static_cast<float>(l / 32768.0));
+            samples.push_back(static_cast<float>(r / 32768.0));
+        }
+        WaveSpec shape;
+        shape.formatTag = 3;
+        shape.bits = 32;
+        shape.rate = rate;
+        // EncodeFloat copies from an empty vector's null data (UBSan).
+        WriteAll(userPath, MakeWave(shape, samples.empty() ? std::string() : EncodeFloat(samples)));
+        Open(userPath);
+    }
+
+    // The frames of a 32-bit result: floats in 16-bit scale after the 44-byte header.
+    static std::vector<StereoFrame> FloatFrames(const std::string& path) {
+        const std::string data = DataBytes(path);
+        std::vector<StereoFrame> frames(data.size() / sizeof(StereoFrame));
+        if (!frames.empty()) std::memcpy(frames.data(), data.data(), frames.size() * 8);
+        return frames;
+    }
+
+    bool Convert(uint32_t target) {
+        RateConvertStage stage(env.folders, store->Format().GetRate(), target);
+        StartJob();
+        return RunStage(*store, stage, target);
+    }
+};
+
+TEST_F(RateConvertRunTest, EqualRatesAreRefusedAndNoVersionIsMade) {
+    env.InstallPlugin("Kfx/fx17.kfx");
+    OpenStaircase(1000);
+    EXPECT_FALSE(Convert(44100));
+    EXPECT_EQ(store->Current(), 0);
+    EXPECT_EQ(store->Format().GetLength(), 1000u);
+    EXPECT_FALSE(std::filesystem::exists(Version(1)));
+}
+
+TEST_F(RateConvertRunTest, WithoutTheFilterPluginNothingIsConverted) {
+    OpenStaircase(1000);
+    EXPECT_FALSE(Convert(22050));
+    EXPECT_EQ(store->Current(), 0);
+    EXPECT_EQ(store->Format().GetLength(), 1000u);
+    EXPECT_EQ(store->Format().GetRate(), 44100u);
+}
+
+TEST_F(RateConvertRunTest, HalvingTheRateKeepsEverySecondFrameOfASlowSignal) {
+    env.InstallPlugin("Kfx/fx17.kfx");
+    // 441 Hz: far below both filters' edges, so filtering leaves it as it is.
+    const auto sine = [](double t) { return 10000.0 * std::sin(2 * kPi * 441.0 * t); };
+    OpenFloatWave(44100, 20001, [&](uint32_t i) {
+        return std::pair{sine(i / 44100.0), -sine(i / 44100.0)};
+    });
+
+    ASSERT_TRUE(Convert(22050));
+
+    EXPECT_EQ(store->Format().GetRate(), 22050u);
+    EXPECT_EQ(ReadHeader(Version(1)).rate, 22050u);
+    const std::vector<StereoFrame> out = FloatFrames(Version(1));
+    ASSERT_EQ(out.size(), 10000u);
+    // Output frame j is input frame 2j: in step, nothing shifted by the filters' delay.
+    for (uint32_t j = 100; j < 9900; ++j) {
+        ASSERT_NEAR(out[j].left, sine(2.0 * j / 44100.0), 1.0) << j;
+        ASSERT_NEAR(out[j].right, -sine(2.0 * j / 44100.0), 1.0) << j;
+    }
+}
+
+TEST_F(RateConvertRunTest, MarksKeepTheirFrameNumbers) {
+    env.InstallPlugin("Kfx/fx17.kfx");
+    OpenStaircase(4000);
+    SetMarks({10, 1999, 3999});
+    ASSERT_TRUE(Convert(22050));
+    EXPECT_EQ(Marks(), (std::vector<uint32_t>{10, 1999, 3999}));
+}
+
+// The driver keeps handing out empty blocks until the announced length is written, so
+// every length has to come out exactly, down to no frames at all.
+TEST_F(RateConvertRunTest, TinyWavesComeOutAtExactlyTheirNewLength) {
+    env.InstallPlugin("Kfx/fx17.kfx");
+    struct Case {
+        uint32_t target, frames, total;
+    };
+    for (const Case c : {Case{22050, 0, 0}, Case{22050, 1, 0}, Case{22050, 3, 1}, Case{88200, 1, 2},
+                         Case{96000, 3, 6}, Case{48000, 2, 2}, Case{11025, 9, 2}}) {
+        MakeStore();
+        // A file of its own each time, so that no peak cache of the last one applies.
+        userPath =
+            env.dir / ("tiny" + std::to_string(c.target) + "_" + std::to_string(c.frames) + ".wav");
+        OpenFloatWave(44100, c.frames, [](uint32_t i) { return std::pair{1000.0 * (i + 1), 0.0}; });
+        ASSERT_TRUE(Convert(c.target)) << c.target << " " << c.frames;
+        EXPECT_EQ(store->Format().GetLength(), c.total) << c.target << " " << c.frames;
+        EXPECT_EQ(FloatFrames(store->ViewReader().GetPath()).size(), c.total);
+    }
+}
+
+struct SlowSineCase {
+    uint32_t source, target, frames;
+};
+void PrintTo(const SlowSineCase& c, std::ostream* os) {
+    *os << c.source << " to " << c.target;
+}
+
+class SlowSineCases : public RateConvertRunTest,
+                      public ::testing::WithParamInterface<SlowSineCase> {};
+
+// A 1 kHz sine comes out as the same sine at the new rate, in place, to the last frames, and
+// across the 65536-frame blocks of the source.
+TEST_P(SlowSineCases, SineKeepsItsTimingAndLevelToTheEnd) {
+    const SlowSineCase c = GetParam();
+    env.InstallPlugin("Kfx/fx17.kfx");
+    const auto sine = [](double t) { return 8000.0 * std::sin(2 * kPi * 1000.0 * t + 0.3); };
+    OpenFloatWave(c.source, c.frames, [&](uint32_t i) {
+        const double t = double(i) / c.source;
+        return std::pair{sine(t), 0.5 * sine(t)};
+    });
+
+    ASSERT_TRUE(Convert(c.target));
+
+    const uint32_t total = static_cast<uint32_t>(uint64_t(c.frames) * c.target / c.source);
+    const std::vector<StereoFrame> out = FloatFrames(Version(1));
+    ASSERT_EQ(out.size(), total);
+    EXPECT_EQ(store->Format().GetLength(), total);
+    // The ends ring where the sine starts and stops abruptly; everything else matches.
+    const uint32_t edge = c.target / 100;
+    double worst = 0.0;
+    uint32_t worstAt = 0;
+    for (uint32_t j = edge; j + edge < total; ++j) {
+        const double t = double(j) / c.target;
+        const double error =
+            std::max(std::abs(out[j].left - sine(t)), std::abs(out[j].right - 0.5 * sine(t)));
+        if (error > worst) worst = error, worstAt = j;
+    }
+    EXPECT_LT(worst, 8000.0 * 1e-3) << "at frame " << worstAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SlowSineCases,
+                         ::testing::Values(SlowSineCase{44100, 48000, 150000},
+                                           SlowSineCase{48000, 44100, 150000},
+                                           SlowSineCase{22050, 44100, 70000},
+                                           SlowSineCase{96000, 44100, 200000},
+                                           SlowSineCase{44100, 96000, 70000}));
+
+// ---- Aliases ------------------------------------------------------------------------------
+
+// In-place radix-2 FFT; size a power of two.
+void Fft(std::vector<std::complex<double>>& x) {
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * kPi / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1.0;
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                const std::complex<double> a = x[i + k];
+                const std::complex<double> b = x[i + k + len / 2] * wk;
+                x[i + k] = a + b;
+                x[i + k + len / 2] = a - b;
+            }
+        }
+    }
+}
+
+constexpr size_t kFftSize = 32768;
+// Bins on each side of a tone that belong to the window's main lobe.
+constexpr int kLobeBins = 16;
+
+struct Levels {
+    double wantedDb = -400;  // the tone's own level (when there is one)
+    double otherDb = -400;   // the strongest bin outside the tone's main lobe
+    double otherHz = 0;
+};
+
+// The spectrum of `signal` (kFftSize samples) under a Kaiser window (beta 20, whose side
+// lobes lie far below what is measured), in dB relative to a sine of `amplitude`.
+Levels Measure(const std::vector<double>& signal, double rate, double amplitude, double wantedHz) {
+    std::vector<std::complex<double>> x(kFftSize);
+    double windowSum = 0.0;
+    const double i0 = AntiAliasFir::BesselI0(20.0);
+    for (size_t n = 0; n < kFftSize; ++n) {
+        const double r = 2.0 * n / (kFftSize - 1) - 1.0;
+        const double w = AntiAliasFir::BesselI0(20.0 * std::sqrt(std::max(0.0, 1 - r * r))) / i0;
+        windowSum += w;
+        x[n] = signal[n] * w;
+    }
+    Fft(x);
+    const double full = amplitude * windowSum / 2.0;
+    const double wantedBin = wantedHz * kFftSize / rate;
+    Levels levels;
+    for (size_t k = 0; k <= kFftSize / 2; ++k) {
+        const double db = Db(std::abs(x[k]) / full);
+        if (wantedHz > 0 && std::abs(double(k) - wantedBin) <= kLobeBins) {
+            levels.wantedDb = std::max(levels.wantedDb, db);
+        } else if (db > levels.otherDb) {
+            levels.otherDb = db;
+            levels.otherHz = k * rate / kFftSize;
+        }
+    }
+    return levels;
+}
+
+TEST(AliasMeasureTest, APureSineShowsNothingOutsideItsMainLobe) {
+    const double rate = 48000, hz = 19876.5, amplitude = 16384;
+    std::vector<double> signal(kFftSize);
+    for (size_t n = 0; n < kFftSize; ++n)
+        signal[n] = amplitude * std::sin(2 * kPi * hz * n / rate + 1.0);
+    const Levels levels = Measure(signal, rate, amplitude, hz);
+    EXPECT_NEAR(levels.wantedDb, 0.0, 0.1);
+    EXPECT_LT(levels.otherDb, -140.0) << levels.otherHz << " Hz";
+}
+
+struct AliasCase {
+    uint32_t source, target;
+    double hz;     // the sine converted
+    bool removed;  // above the lower rate's Nyquist frequency: nothing may remain
+};
+void PrintTo(const AliasCase& c, std::ostream* os) {
+    *os << c.source << " to " << c.target << ", " << c.hz << " Hz";
+}
+
+class AliasCases : public RateConvertRunTest, public ::testing::WithParamInterface<AliasCase> {};
+
+// Everything but the wanted sine stays 90 dB below it: images of the interpolation and
+// aliases of what lies above the new Nyquist frequency.
+TEST_P(AliasCases, EverythingButTheWantedSineStaysBelowMinus90Db) {
+    const AliasCase c = GetParam();
+    env.InstallPlugin("Kfx/fx17.kfx");
+    const double amplitude = 16384;
+    const uint32_t margin = 4096;
+    const uint32_t frames =
+        static_cast<uint32_t>((kFftSize + 2.0 * margin) * c.source / c.target + 64);
+    OpenFloatWave(c.source, frames, [&](uint32_t i) {
+        const double v = amplitude * std::sin(2 * kPi * c.hz * i / c.source + 0.7);
+        return std::pair{v, v};
+    });
+
+    ASSERT_TRUE(Convert(c.target));
+
+    const std::vector<StereoFrame> out = FloatFrames(Version(1));
+    ASSERT_GE(out.size(), kFftSize + 2 * margin);
+    std::vector<double> left(kFftSize);
+    for (size_t n = 0; n < kFftSize; ++n)
+        left[n] = out[margin + n].left;
+    const Levels levels = Measure(left, c.target, amplitude, c.removed ? 0.0 : c.hz);
+    RecordProperty("wantedDb", std::to_string(levels.wantedDb));
+    RecordProperty("otherDb", std::to_string(levels.otherDb));
+    std::cout << "[ levels   ] " << c.source << " -> " << c.target << " at " << c.hz
+              << " Hz: wanted " << levels.wantedDb << " dB, worst other " << levels.otherDb
+              << " dB at " << levels.otherHz << " Hz\n";
+    EXPECT_LT(levels.otherDb, -90.0) << "at " << levels.otherHz << " Hz";
+    // The built-in 33-tap filter lowers the top of the band by a few dB; the sine stays.
+    if (!c.removed) {
+        EXPECT_GT(levels.wantedDb, -10.0);
+    }
+}
+
+std::vector<AliasCase> AllRatePairs() {
+    const uint32_t rates[] = {44100, 48000, 88200, 96000};
+    std::vector<AliasCase> cases;
+    for (uint32_t source : rates) {
+        for (uint32_t target : rates) {
+            if (source == target) continue;
+            const double lower = std::min(source, target);
+            const double higher = std::max(source, target);
+            // Near the top of the band that both rates carry.
+            cases.push_back({source, target, 0.45 * lower, false});
+            // Between the two Nyquist frequencies: only the higher rate can hold it.
+            if (source > target) cases.push_back({source, target, (lower + higher) / 4, true});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, AliasCases, ::testing::ValuesIn(AllRatePairs()),
+                         [](const auto& info) {
+                             return std::to_string(info.param.source) + "to" +
+                                    std::to_string(info.param.target) +
+                                    (info.param.removed ? "Above" : "Top");
+                         });
+
+}  // namespace
