@@ -1,5 +1,6 @@
 // Writes a test wave of any length in constant memory: a sine under some noise, so that
-// peaks are not flat and nothing compresses into a trivial case.
+// peaks are not flat and nothing compresses into a trivial case; or, with TONE_HZ, one pure
+// tone at DBFS (default -6) in every channel, for the sample-rate conversion checks.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -41,20 +42,38 @@ bool ParseUnsigned(const char* text, uint64_t* value) {
     return true;
 }
 
+bool ParseDecibels(const char* text, double* value) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (errno || end == text || *end || !(v <= 0.0) || v < -200.0) return false;
+    *value = v;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint64_t seconds = 0, bits = 0, channels = 0, rate = 0;
-    if (argc != 6 || !ParseUnsigned(argv[2], &seconds) || !ParseUnsigned(argv[3], &bits) ||
-        !ParseUnsigned(argv[4], &channels) || !ParseUnsigned(argv[5], &rate)) {
-        std::fprintf(stderr, "usage: bench_make_wave OUT SECONDS BITS CHANNELS RATE\n");
+    uint64_t seconds = 0, bits = 0, channels = 0, rate = 0, toneHz = 0;
+    double toneDb = -6.0;
+    if (argc < 6 || argc > 8 || !ParseUnsigned(argv[2], &seconds) ||
+        !ParseUnsigned(argv[3], &bits) || !ParseUnsigned(argv[4], &channels) ||
+        !ParseUnsigned(argv[5], &rate) || (argc >= 7 && !ParseUnsigned(argv[6], &toneHz)) ||
+        (argc == 8 && !ParseDecibels(argv[7], &toneDb))) {
+        std::fprintf(stderr,
+                     "usage: bench_make_wave OUT SECONDS BITS CHANNELS RATE [TONE_HZ [DBFS]]\n");
         return 2;
     }
-    if ((bits != 8 && bits != 16 && bits != 24) || (channels != 1 && channels != 2) ||
-        rate == 0 || rate > 768000) {
+    if ((bits != 8 && bits != 16 && bits != 24) || (channels != 1 && channels != 2) || rate == 0 ||
+        rate > 768000) {
         std::fprintf(stderr, "bench_make_wave: bits 8, 16 or 24; channels 1 or 2; a sane rate\n");
         return 2;
     }
+    if (argc >= 7 && (toneHz == 0 || 2 * toneHz >= rate)) {
+        std::fprintf(stderr, "bench_make_wave: the tone must lie between 0 and half the rate\n");
+        return 2;
+    }
+    const bool tone = argc >= 7;
     const uint64_t frames = seconds * rate;
     const uint64_t blockAlign = channels * bits / 8;
     const uint64_t dataBytes = frames * blockAlign;
@@ -86,12 +105,22 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> chunk(kChunkFrames * blockAlign);
     uint32_t noise = 0x9E3779B9u;
     // 441 Hz left, 882 Hz right: whole cycles per second, so one second of sine is a table
-    // (its size follows the rate, never the length).
+    // (its size follows the rate, never the length). A tone has whole cycles per second too.
     std::vector<float> sine(rate * channels);
+    const double toneAmplitude = std::pow(10.0, toneDb / 20.0);
     for (uint64_t f = 0; f < rate; ++f)
-        for (uint64_t c = 0; c < channels; ++c)
-            sine[f * channels + c] =
-                float(0.6 * std::sin(2.0 * std::numbers::pi * 441.0 * double(c + 1) * double(f) / double(rate)));
+        for (uint64_t c = 0; c < channels; ++c) {
+            if (tone) {
+                // Whole cycles taken modulo the rate keep the phase exact at high tones.
+                const double cycles = double((toneHz * f) % rate) / double(rate);
+                sine[f * channels + c] =
+                    float(toneAmplitude * std::sin(2.0 * std::numbers::pi * cycles));
+            } else {
+                sine[f * channels + c] =
+                    float(0.6 * std::sin(2.0 * std::numbers::pi * 441.0 * double(c + 1) *
+                                         double(f) / double(rate)));
+            }
+        }
     const float full = bits == 8 ? 127.0f : bits == 16 ? 32767.0f : 8388607.0f;
     for (uint64_t done = 0; ok && done < frames;) {
         const uint32_t n = uint32_t(std::min<uint64_t>(kChunkFrames, frames - done));
@@ -99,8 +128,19 @@ int main(int argc, char** argv) {
         for (uint32_t i = 0; i < n; ++i) {
             const float* s = &sine[((done + i) % rate) * channels];
             for (uint64_t c = 0; c < channels; ++c) {
-                const float noiseValue = float(Next(noise) >> 8) * (2.0f / 16777216.0f) - 1.0f;
-                const auto v = int32_t(std::lrint((s[c] + 0.2f * noiseValue) * full));
+                int32_t v = 0;
+                if (tone) {
+                    // Triangular dither of one step: the rounding error becomes a flat floor
+                    // far below any alias instead of harmonics of the tone.
+                    const float a = float(Next(noise) >> 8) * (1.0f / 16777216.0f);
+                    const float b = float(Next(noise) >> 8) * (1.0f / 16777216.0f);
+                    // Held to the range: a tone at 0 dBFS plus dither would wrap around.
+                    v = int32_t(std::clamp<double>(std::lrint(double(s[c]) * full + double(a - b)),
+                                                   -full - 1.0, full));
+                } else {
+                    const float noiseValue = float(Next(noise) >> 8) * (2.0f / 16777216.0f) - 1.0f;
+                    v = int32_t(std::lrint((s[c] + 0.2f * noiseValue) * full));
+                }
                 if (bits == 8) {
                     *p++ = uint8_t(v + 128);
                 } else if (bits == 16) {
