@@ -29,6 +29,22 @@ class EffectStream {
     }
 
     void Feed(const StereoFrame* frames, uint32_t count) {
+        // Once the latency is dropped, frames of a both-channel run go straight through the
+        // output buffer: the common case, kept free of per-frame bookkeeping.
+        while (count > 0 && originals_.empty() && dropped_ == latency_ &&
+               emitted_ + count <= outputs_) {
+            const uint32_t n = std::min(count, kBlockFrames - filled_);
+            StereoFrame* out = buffer_.data() + filled_;
+            std::copy(frames, frames + n, out);
+            for (uint32_t i = 0; i < n; ++i)
+                effect_.ProcessFrame(&out[i]);
+            filled_ += n;
+            fed_ += n;
+            emitted_ += n;
+            frames += n;
+            count -= n;
+            if (filled_ == kBlockFrames) WriteBuffered();
+        }
         for (uint32_t i = 0; i < count; ++i) {
             if (!originals_.empty()) originals_[fed_ % originals_.size()] = frames[i];
             StereoFrame f = frames[i];
