@@ -22,10 +22,10 @@ constexpr Span kRanges[] = {
 };
 constexpr uint32_t kFixedCodes = sizeof(kRanges) / sizeof(kRanges[0]);
 
-constexpr uint32_t kFrequency = 4;
-constexpr uint32_t kPowerOfTwo = 11;
-constexpr uint32_t kInteger = 12;
-constexpr uint32_t kOctaveFrequency = 33;
+constexpr uint32_t kFrequency = param_type::kFrequency;
+constexpr uint32_t kPowerOfTwo = param_type::kPowerOfTwo;
+constexpr uint32_t kInteger = param_type::kWhole400;
+constexpr uint32_t kOctaveFrequency = param_type::kOctaveFrequency;
 
 std::string Format(const char* format, double value) {
     char text[64];

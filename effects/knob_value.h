@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sdk/param_type.h"
+
 namespace orvando {
 
 // The value model of one effect knob: its position (angle), the range its ParamType code
@@ -19,12 +21,12 @@ class KnobValue {
     static constexpr double kMinAngle = -2.3;
     static constexpr double kMaxAngle = 2.3;
 
-    static constexpr uint32_t kCustomRange = 1u << 31;
-    static constexpr uint32_t kNegativeB = 1u << 16;
-    static constexpr uint32_t kNegativeA = 1u << 17;
-    static constexpr uint32_t kIntegerRange = 1u << 18;
-    static constexpr uint32_t kHundredfold = 1u << 19;
-    static constexpr uint32_t kTruncate = 1u << 20;
+    static constexpr uint32_t kCustomRange = param_type::kCustomRange;
+    static constexpr uint32_t kNegativeB = param_type::kNegativeB;
+    static constexpr uint32_t kNegativeA = param_type::kNegativeA;
+    static constexpr uint32_t kIntegerRange = param_type::kIntegerLowerA;
+    static constexpr uint32_t kHundredfold = param_type::kHundredfold;
+    static constexpr uint32_t kTruncate = param_type::kTruncate;
 
     // Stores the code and sets min, max and range from it.
     void SetType(uint32_t code);

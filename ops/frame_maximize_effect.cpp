@@ -1,5 +1,7 @@
 #include "ops/frame_maximize_effect.h"
 
+#include "sdk/param_type.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace orvando {
 namespace {
 
 // A knob of its own range, 0 .. 40: bit 31 set, A = 40, B = 0.
-constexpr uint32_t kVolumeRange = 0x80000000u | 40u;
+constexpr uint32_t kVolumeRange = param_type::CustomRange(40, 0);
 
 float& Channel(StereoFrame& frame, int c) {
     return c == 0 ? frame.left : frame.right;
