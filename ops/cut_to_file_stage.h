@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/pipeline/stream_stage.h"
 #include "core/wave/wave_file_writer.h"
+#include "ops/delete_stage.h"
 
 namespace orvando {
 
@@ -11,7 +11,7 @@ class UiPort;
 
 // Cut and Cut to File: the selected frames go to a wave file of their own (the clipboard
 // file or a chosen one) in the document's output format; the others form the next version.
-class CutToFileStage : public StreamStage {
+class CutToFileStage : public DeleteStage {
   public:
     // `ui` hears why the cut file cannot be begun (no room on the disk); may be null.
     explicit CutToFileStage(UiPort* ui = nullptr);
@@ -21,7 +21,6 @@ class CutToFileStage : public StreamStage {
     // Writes the cut file's header; false (no version is made) when that fails, so the
     // selection is never removed without having been kept.
     bool Begin() override;
-    bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override;
     void AdjustLength(uint32_t* length) override;
 
     // A write of the cut file failed: the file is incomplete.
@@ -30,6 +29,8 @@ class CutToFileStage : public StreamStage {
     std::string CutFailureText() const { return cut_.FailureText(); }
 
   private:
+    void Removed(const StereoFrame* frames, uint32_t count) override { cut_.Write(frames, count); }
+
     WaveFileWriter cut_;
     uint32_t newLength_ = 0;
 };

@@ -15,6 +15,7 @@ bool DeleteStage::Process(const StereoFrame* frames, uint32_t count, uint32_t po
     const uint32_t after =
         static_cast<uint32_t>(std::clamp<uint64_t>(selectionEnd, position, end) - position);
     if (before > 0) sink->Write(frames, before);
+    if (after > before) Removed(frames + before, after - before);
     if (after < count) sink->Write(frames + after, count - after);
     return true;
 }
