@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "sdk/frame_effect.h"
 
 namespace orvando {
@@ -18,6 +20,9 @@ class AntiAliasFir : public FrameEffect {
     // Computes the taps for `cutoff` and clears both delay lines.
     void Start() override;
     void ProcessFrame(StereoFrame* frame) override;
+    // The same as ProcessFrame on each frame in turn, to the last bit, but computed over
+    // many frames at once so that the compiler can vectorise it.
+    void ProcessBlock(StereoFrame* frames, uint32_t count);
 
     // h[n] for n = -16 … 16.
     float Tap(int n) const { return taps_[n + kHalfTaps]; }
@@ -27,6 +32,11 @@ class AntiAliasFir : public FrameEffect {
 
   private:
     float Filter(float* line, float sample);
+    // Filters `count` (at most kChunk) samples of one channel in place, reading the
+    // 32 samples before them from history[0 … 31], oldest first.
+    void FilterChunk(float* history, uint32_t count) const;
+
+    static constexpr uint32_t kChunk = 1024;
 
     float taps_[kTaps] = {};
     // Each channel's delay line, every sample stored twice so that the last 33 samples

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "core/pipeline/stream_stage.h"
@@ -46,13 +47,28 @@ class RateConvertStage : public StreamStage {
     // Frames of the higher rate the two filters delay the signal by (known after Begin).
     uint32_t FilterDelay() const { return delay_; }
 
+    // Up to this many phases (the target rate over the greatest common divisor of the two
+    // rates) Begin computes each phase's kernel row exactly; beyond it, or when set to 0,
+    // the rows are blended from a shared table of 2048 phases per source frame.
+    static constexpr uint32_t kMostExactPhases = 4096;
+    void SetMostExactPhases(uint32_t phases) { mostExactPhases_ = phases; }
+    // Phases of the exact rows in use (0: the blended table; known after Begin).
+    uint32_t ExactPhases() const { return exactPhases_; }
+
   private:
-    void RunFilters(StereoFrame* frame);
-    // Appends a frame of the stream the interpolation reads.
-    void Append(const StereoFrame& frame);
+    // Both filters over a block of frames at the higher rate, in place.
+    void RunFilters(StereoFrame* frames, uint32_t count);
+    // Appends frames of the stream the interpolation reads, dropping the filters' delay.
+    void Append(const StereoFrame* frames, uint32_t count);
     // Makes every new frame whose source frames have arrived (all of them at the end).
     void Interpolate();
-    void Emit(const StereoFrame& frame);
+    // The kernel row of a new frame `remainder` / (its denominator) past a source frame.
+    const float* Row(uint32_t remainder);
+    // Hands work_ to the plug-in on a thread of its own.
+    void StartPlugin();
+    // Waits for the plug-in and passes the frames it filtered on.
+    void FinishPlugin();
+    void Emit(const StereoFrame* frames, uint32_t count);
     void WriteBuffered();
 
     Folders folders_;
@@ -70,17 +86,33 @@ class RateConvertStage : public StreamStage {
     FrameEffect* pluginFilter_ = nullptr;
     uint32_t delay_ = 0;
 
-    // Source frames around the next new frame's position: history_[0] is stream frame
-    // historyStart_ (negative before the start, where the stream is silent).
-    std::vector<StereoFrame> history_;
+    // New frame n lies at source frame (n × numerator_) / denominator_: the two rates over
+    // their greatest common divisor.
+    uint32_t numerator_ = 1;
+    uint32_t denominator_ = 1;
+    uint32_t mostExactPhases_ = kMostExactPhases;
+    uint32_t exactPhases_ = 0;
+    std::vector<float> exactRows_;  // exactPhases_ rows of 2 × kKernelHalfWidth weights
+    std::vector<float> blended_;    // the row of the current frame, off the exact path
+
+    // Source frames around the next new frame's position, one array per channel: index 0 is
+    // stream frame historyStart_ (negative before the start, where the stream is silent).
+    std::vector<float> left_;
+    std::vector<float> right_;
     int64_t historyStart_ = 0;
     bool ended_ = false;
-    uint64_t next_ = 0;    // index of the next new frame to interpolate
-    uint64_t toMake_ = 0;  // new frames to interpolate, with the filters' delay when upward
-    uint32_t toSkip_ = 0;  // filtered frames still to drop for the delay
-    std::vector<float> coefficients_;
+    uint64_t next_ = 0;           // index of the next new frame to interpolate
+    int64_t nextFrame_ = 0;       // its source frame
+    uint32_t nextRemainder_ = 0;  // and how far past it, in 1 / denominator_
+    uint64_t toMake_ = 0;         // new frames to interpolate, with the filters' delay when upward
+    uint32_t toSkip_ = 0;         // filtered frames still to drop for the delay
+    std::vector<StereoFrame> work_;  // a block on its way through the filters
     std::vector<StereoFrame> output_;
     uint32_t produced_ = 0;
+    // The chunk the plug-in is filtering, and its thread. Last, so that the thread has ended
+    // before anything it uses goes.
+    std::vector<StereoFrame> inFlight_;
+    std::future<void> plugin_;
 };
 
 }  // namespace orvando

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace orvando {
@@ -16,6 +17,14 @@ double BesselI0(double x) {
         sum += term;
     }
     return sum;
+}
+
+using Vec4 = float __attribute__((vector_size(16)));
+
+Vec4 Load(const float* p) {
+    Vec4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 }  // namespace
@@ -72,14 +81,15 @@ void SteepLowpass::Design() {
         const double low = h[k] / sum;
         taps_[k] = static_cast<float>(highPass ? (k == count / 2 ? 1.0 : 0.0) - low : low);
     }
-    pairedTaps_.resize(2 * count);
-    for (size_t k = 0; k < count; ++k)
+    pairedTaps_.resize(2 * (count / 2));
+    for (size_t k = 0; k < count / 2; ++k)
         pairedTaps_[2 * k] = pairedTaps_[2 * k + 1] = taps_[k];
     latencyFrames = static_cast<uint32_t>(count / 2);
 }
 
 void SteepLowpass::Clear() {
-    line_.assign(4 * taps_.size(), 0.0f);
+    forward_.assign(4 * taps_.size(), 0.0f);
+    backward_.assign(4 * taps_.size(), 0.0f);
     position_ = 0;
 }
 
@@ -91,35 +101,54 @@ void SteepLowpass::Start() {
 void SteepLowpass::ApplyParams() {
     const size_t before = taps_.size();
     Design();
-    if (taps_.size() != before || line_.size() != 4 * taps_.size()) Clear();
+    if (taps_.size() != before || forward_.size() != 4 * taps_.size()) Clear();
 }
 
 void SteepLowpass::ProcessFrame(StereoFrame* frame) {
     const size_t n = taps_.size();
     if (!on_ || n == 0) return;
-    float* slot = line_.data() + 2 * position_;
+    float* slot = forward_.data() + 2 * position_;
     slot[0] = slot[2 * n] = frame->left;
     slot[1] = slot[2 * n + 1] = frame->right;
-    // The newest n frames, oldest first (the taps are symmetric, so the order is free).
-    const float* window = slot + 2;
+    float* mirror = backward_.data() + 2 * (n - 1 - position_);
+    mirror[0] = mirror[2 * n] = frame->left;
+    mirror[1] = mirror[2 * n + 1] = frame->right;
+    // Frame k of the oldest-first window and frame k of the newest-first one lie equally far
+    // from the centre, so they share tap k.
+    const float* oldest = slot + 2;
+    const float* newest = mirror;
     const float* taps = pairedTaps_.data();
-    // Sixteen partial sums (even: left, odd: right) keep several vector additions in flight.
-    constexpr size_t kLanes = 16;
-    float partial[kLanes] = {};
-    const size_t values = 2 * n;
+    // Each vector holds two frames (left, right, left, right); four sums keep several
+    // vector additions in flight.
+    const size_t values = 2 * (n / 2);
+    const float centre = taps_[n / 2];
+    const float newLeft = frame->left;
+    const float newRight = frame->right;
+    float left = centre * oldest[values];
+    float right = centre * oldest[values + 1];
     size_t k = 0;
-    for (; k + kLanes <= values; k += kLanes)
-        for (size_t j = 0; j < kLanes; ++j)
-            partial[j] += taps[k + j] * window[k + j];
-    for (; k < values; k += 2) {
-        partial[0] += taps[k] * window[k];
-        partial[1] += taps[k + 1] * window[k + 1];
+    // The new frame pairs with the oldest one here, from registers: loading it back as part
+    // of a vector would wait for the stores above.
+    if (values > 0) {
+        left += taps[0] * (oldest[0] + newLeft);
+        right += taps[1] * (oldest[1] + newRight);
+        k = 2;
     }
-    float left = 0.0f;
-    float right = 0.0f;
-    for (size_t j = 0; j < kLanes; j += 2) {
-        left += partial[j];
-        right += partial[j + 1];
+    Vec4 s0{}, s1{}, s2{}, s3{};
+    for (; k + 16 <= values; k += 16) {
+        s0 += Load(taps + k) * (Load(oldest + k) + Load(newest + k));
+        s1 += Load(taps + k + 4) * (Load(oldest + k + 4) + Load(newest + k + 4));
+        s2 += Load(taps + k + 8) * (Load(oldest + k + 8) + Load(newest + k + 8));
+        s3 += Load(taps + k + 12) * (Load(oldest + k + 12) + Load(newest + k + 12));
+    }
+    for (; k + 4 <= values; k += 4)
+        s0 += Load(taps + k) * (Load(oldest + k) + Load(newest + k));
+    const Vec4 sum = (s0 + s1) + (s2 + s3);
+    left += sum[0] + sum[2];
+    right += sum[1] + sum[3];
+    if (k < values) {
+        left += taps[k] * (oldest[k] + newest[k]);
+        right += taps[k + 1] * (oldest[k + 1] + newest[k + 1]);
     }
     frame->left = gain_ * left;
     frame->right = gain_ * right;

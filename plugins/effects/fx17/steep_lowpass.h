@@ -43,12 +43,14 @@ class SteepLowpass : public FrameEffect {
     void Clear();
 
     std::vector<float> taps_;
-    // Each tap twice, for the left and the right sample of a frame.
+    // taps_[0 … n / 2 - 1], each twice, for the left and the right sample of a frame; the
+    // taps are symmetric, so each one meets the sum of its two frames.
     std::vector<float> pairedTaps_;
-    // The last taps_.size() frames as left, right pairs, stored twice so that the window
-    // of the newest frames is always contiguous.
-    std::vector<float> line_;
-    size_t position_ = 0;
+    // The last taps_.size() frames as left, right pairs, stored twice so that the window of
+    // them is always contiguous: oldest first in forward_, newest first in backward_.
+    std::vector<float> forward_;
+    std::vector<float> backward_;
+    size_t position_ = 0;  // forward_'s slot for the next frame; backward_ uses n - 1 - it
     bool on_ = false;
     float gain_ = 1.0f;
 };
