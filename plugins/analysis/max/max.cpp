@@ -1,6 +1,7 @@
 // Max.kan: the largest sample magnitude of the whole wave. The result stays linear (Normalize
 // divides full scale by it); only the text converts it to dB.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,14 +19,19 @@ class MaxAnalyzer : public Analyzer {
         wholeWave = 1;
     }
 
-    void Start() override { peak_ = 0.0f; }
+    void Start() override { peaks_[0] = peaks_[1] = 0.0f; }
 
     void AddFrame(const float* frame) override {
-        Take(frame[0]);
-        Take(frame[1]);
+        // A value above the peak, or a negative one whose negation is above it, becomes the
+        // peak: whatever magnitude is above it, and never a NaN. Tested without the sign,
+        // which audio would mispredict half the time; a new peak is rare once a pass is under
+        // way, so this test predicts well, and no frame waits on the previous frame's store.
+        const float left = std::fabs(frame[0]), right = std::fabs(frame[1]);
+        if (left > peaks_[0]) peaks_[0] = left;
+        if (right > peaks_[1]) peaks_[1] = right;
     }
 
-    void Finish() override { result = peak_; }
+    void Finish() override { result = std::max(peaks_[0], peaks_[1]); }
 
     std::string GetResultText() override {
         resultDb = 20.0 * std::log10(result / fullScale);
@@ -34,14 +40,8 @@ class MaxAnalyzer : public Analyzer {
     }
 
   private:
-    void Take(float value) {
-        if (value > 0 && value > peak_)
-            peak_ = value;
-        else if (value < 0 && -value > peak_)
-            peak_ = -value;
-    }
-
-    float peak_ = 0.0f;
+    // One peak per channel, so the channels do not wait on each other; Finish takes the larger.
+    float peaks_[2] = {0.0f, 0.0f};
 };
 
 MaxAnalyzer analyzer;

@@ -45,7 +45,6 @@ KFX_EXPORT const char* GetKfxName(void) {
     return "Compressor";
 }
 
-
 KFX_EXPORT void Init(void) {
     for (int c = 0; c < 2; ++c) {
         machines[c].count = 0;
@@ -64,7 +63,7 @@ KFX_EXPORT void Proceed(double* frame) {
                               ownWeight * gains[1] + otherWeight * gains[0]};
     for (int c = 0; c < 2; ++c) {
         const double gain = postLoad > 0 ? DelayLineSwap(&gainLines[c], linked[c]) : linked[c];
-        if (gain != 1.0) frame[c] *= gain;
-        frame[c] *= shape.outputGain;
+        /* A product with 1.0 is the value itself, so a gain of 1.0 needs no test. */
+        frame[c] = frame[c] * gain * shape.outputGain;
     }
 }

@@ -24,6 +24,8 @@ typedef struct GainShape {
     int32_t attack;    /* frames of the ramp down */
     int32_t release;   /* frames of the ramp up */
     double outputGain; /* the output volume */
+    /* The two lengths as doubles (exactly), so that a ramp converts no integer per frame. */
+    double attackLength, releaseLength;
 } GainShape;
 
 typedef struct GainMachine {
@@ -69,6 +71,8 @@ static inline void GainShapeSet(GainShape* shape, const KfxOption* option, doubl
     shape->attack = GainFrames(option, attackMs, attackLimit);
     shape->release = GainFrames(option, releaseMs, INT32_MAX - 1);
     shape->outputGain = GainOutput(option, volumeDb);
+    shape->attackLength = shape->attack;
+    shape->releaseLength = shape->release;
 }
 
 static inline void GainMachineReset(GainMachine* m) {
@@ -91,6 +95,10 @@ static inline double GainMachineLevel(GainMachine* m, double x) {
 /* Moves the machine on by one frame and returns the channel's gain. */
 static inline double GainMachineStep(GainMachine* m, const GainShape* shape, double level) {
     const int above = level > shape->threshold;
+    /* Most frames hold the reduced gain or rest at 1.0: neither moves the machine, so they
+     * skip the steps below. */
+    if (m->state == kGainHold && above) return m->gain = shape->reduced;
+    if (m->state == kGainIdle && !above) return m->gain = 1.0;
     if ((m->state == kGainIdle || m->state == kGainRelease) && above) {
         m->state = kGainAttack;
         m->start = m->gain;
@@ -115,13 +123,14 @@ static inline double GainMachineStep(GainMachine* m, const GainShape* shape, dou
         case kGainAttack:
             m->gain = ((double)(shape->attack - m->count) * m->start +
                        (double)m->count * shape->reduced) /
-                      shape->attack;
+                      shape->attackLength;
             break;
         case kGainHold:
             m->gain = shape->reduced;
             break;
         case kGainRelease:
-            m->gain = ((double)(shape->release - m->count) * m->start + m->count) / shape->release;
+            m->gain =
+                ((double)(shape->release - m->count) * m->start + m->count) / shape->releaseLength;
             break;
         default:
             m->gain = 1.0;

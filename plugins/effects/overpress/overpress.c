@@ -41,7 +41,6 @@ KFX_EXPORT const char* GetKfxName(void) {
     return "Minus Compressor";
 }
 
-
 KFX_EXPORT void Init(void) {
     for (int c = 0; c < 2; ++c)
         DelayLineFill(&signalLines[c], 0.0, kDelayEntries);
@@ -57,9 +56,8 @@ KFX_EXPORT void Proceed(double* frame) {
     const double linked[2] = {kOwnWeight * gains[0] + kOtherWeight * gains[1],
                               kOwnWeight * gains[1] + kOtherWeight * gains[0]};
     for (int c = 0; c < 2; ++c) {
-        /* With a length of 0 this is the input of the previous frame. */
-        double out = DelayLineSwap(&signalLines[c], frame[c]);
-        if (linked[c] != 1.0) out *= linked[c];
-        frame[c] = out * shape.outputGain;
+        /* With a length of 0 the line gives the input of the previous frame. A product with
+         * 1.0 is the value itself, so a gain of 1.0 needs no test. */
+        frame[c] = DelayLineSwap(&signalLines[c], frame[c]) * linked[c] * shape.outputGain;
     }
 }

@@ -81,3 +81,42 @@ TEST_F(MaxTest, StartForgetsThePreviousPeak) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values that are not plain samples: a NaN is neither above 0 nor below it, so it never
+// becomes the peak; an infinity is a magnitude like any other.
+TEST_F(MaxTest, SpecialValuesFollowThePeakRule) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Signal signal;
+        double peak;
+    };
+    const Case cases[] = {
+        {"NaNAroundAPeak",
+         [=](uint32_t i) {
+             return i == 77 ? StereoFrame{nan, -1234} : StereoFrame{nan, -nan};
+         },
+         1234},
+        {"OnlyNaN", Constant(nan, -nan), 0},
+        {"NegativeInfinity", Spike(10, 3, -inf), inf},
+        {"NegativeZero", Constant(-0.0f, -0.0f), 0},
+        // The larger channel wins whichever one holds it and whenever it comes.
+        {"LeftEarlyRightLater",
+         [](uint32_t i) {
+             return i == 5      ? StereoFrame{-20000, 0}
+                    : i == 4000 ? StereoFrame{0, 20000.5f}
+                                : StereoFrame{1, -1};
+         },
+         20000.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Measure(c.signal, 5000), c.peak);
+        EXPECT_FALSE(std::signbit(analyzer->result));
+    }
+}
+
+}  // namespace

@@ -94,3 +94,31 @@ TEST_F(MeanLevelTest, TextFollowsLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each frame fed counts once, and the divisor is the range, up to the longest a 32-bit frame
+// index allows: a pass stopped early still divides by the whole range.
+TEST_F(MeanLevelTest, EveryRangeLengthCountsEachFrameOnce) {
+    // Each frame different, so that many counters take part.
+    const Signal stairs = [](uint32_t i) {
+        return StereoFrame{float(i % 32768), -float((i * 7) % 30011)};
+    };
+    constexpr uint32_t kFrames = 200000;
+    long double sum = 0;
+    for (uint32_t i = 0; i < kFrames; ++i)
+        sum += (i % 32768) + (i * 7) % 30011;
+    struct Case {
+        uint32_t startFrame, length;
+    };
+    for (const Case c : {Case{0, kFrames}, Case{0, 0x7FFFFFFF}, Case{0, 0x80000000},
+                         Case{5, 0x80000000}, Case{0, 0xFFFFFFFF}}) {
+        SCOPED_TRACE(testing::Message() << c.startFrame << " + " << c.length);
+        const double mean = static_cast<double>(sum / c.length * 0.5);
+        EXPECT_NEAR(Measure(stairs, kFrames,
+                            Pass{.startFrame = c.startFrame, .endFrame = c.startFrame + c.length}),
+                    Db(mean), 1e-9);
+    }
+}
+
+}  // namespace
