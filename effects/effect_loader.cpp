@@ -11,9 +11,9 @@ std::unique_ptr<EffectHolder> LoadEffectPlugin(const Services& services, const s
         case 1: {
             auto plugin = std::make_unique<PluginEffect>(services.folders, services.profile);
             if (!plugin->Load(file)) {
-                // A plain OK box: the port has no box without an icon, Information is the nearest.
+                // A failure, shown as every failure is: with the stop icon.
                 if (services.ui)
-                    services.ui->ShowMessage("Cannot start plugin.", UiPort::Icon::Information);
+                    services.ui->ShowMessage("Cannot start plugin.", UiPort::Icon::Stop);
                 return nullptr;
             }
             return std::make_unique<EffectHolder>(std::move(plugin));

@@ -319,7 +319,7 @@ TEST_P(LoaderCases, VersionOneFailuresAreToldOthersEndSilently) {
     if (c.told) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, "Cannot start plugin.");
-        EXPECT_EQ(messages[0].icon, UiPort::Icon::Information);
+        EXPECT_EQ(messages[0].icon, UiPort::Icon::Stop);
     } else {
         EXPECT_TRUE(messages.empty());
     }
