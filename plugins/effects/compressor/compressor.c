@@ -54,13 +54,8 @@ KFX_EXPORT void Init(void) {
 }
 
 KFX_EXPORT void Proceed(double* frame) {
-    double gains[2];
-    for (int c = 0; c < 2; ++c) {
-        const double level = GainMachineLevel(&machines[c], frame[c]);
-        gains[c] = GainMachineStep(&machines[c], &shape, level);
-    }
-    const double linked[2] = {ownWeight * gains[0] + otherWeight * gains[1],
-                              ownWeight * gains[1] + otherWeight * gains[0]};
+    double linked[2];
+    GainMachinesLinked(machines, &shape, frame, ownWeight, otherWeight, linked);
     for (int c = 0; c < 2; ++c) {
         const double gain = postLoad > 0 ? DelayLineSwap(&gainLines[c], linked[c]) : linked[c];
         /* A product with 1.0 is the value itself, so a gain of 1.0 needs no test. */

@@ -139,6 +139,17 @@ static inline double GainMachineStep(GainMachine* m, const GainShape* shape, dou
     return m->gain;
 }
 
+/* Both channels' gains for one frame, each mixed with the other's by the link weights. */
+static inline void GainMachinesLinked(GainMachine machines[2], const GainShape* shape,
+                                      const double* frame, double own, double other,
+                                      double linked[2]) {
+    double gains[2];
+    for (int c = 0; c < 2; ++c)
+        gains[c] = GainMachineStep(&machines[c], shape, GainMachineLevel(&machines[c], frame[c]));
+    linked[0] = own * gains[0] + other * gains[1];
+    linked[1] = own * gains[1] + other * gains[0];
+}
+
 /* Returns the entry at the index, stores `value` there and moves on. The index wraps at the
  * length, and also when a shorter length has been set while it stood further on. */
 static inline double DelayLineSwap(DelayLine* line, double value) {

@@ -48,13 +48,8 @@ KFX_EXPORT void Init(void) {
 }
 
 KFX_EXPORT void Proceed(double* frame) {
-    double gains[2];
-    for (int c = 0; c < 2; ++c) {
-        const double level = GainMachineLevel(&machines[c], frame[c]);
-        gains[c] = GainMachineStep(&machines[c], &shape, level);
-    }
-    const double linked[2] = {kOwnWeight * gains[0] + kOtherWeight * gains[1],
-                              kOwnWeight * gains[1] + kOtherWeight * gains[0]};
+    double linked[2];
+    GainMachinesLinked(machines, &shape, frame, kOwnWeight, kOtherWeight, linked);
     for (int c = 0; c < 2; ++c) {
         /* With a length of 0 the line gives the input of the previous frame. A product with
          * 1.0 is the value itself, so a gain of 1.0 needs no test. */
