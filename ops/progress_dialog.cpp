@@ -1,0 +1,50 @@
+#include "ops/progress_dialog.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/platform/poster.h"
+
+namespace orvando {
+
+ProgressDialog::ProgressDialog(Poster* poster, Clock clock)
+    : poster_(poster), now_(std::move(clock)) {
+    if (!now_) {
+        now_ = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+    }
+    start_ = now_();
+}
+
+void ProgressDialog::Opened() {
+    start_ = now_();
+    up_.store(1);
+}
+
+void ProgressDialog::Closed() {
+    up_.store(0);
+    cancelAllowed_ = true;
+}
+
+void ProgressDialog::Cancel() {
+    if (poster_) poster_->Post(Target::MainWindow, cmd::kCancelJob, 0);
+}
+
+std::optional<std::string> ProgressDialog::ShowProgress(double percent) const {
+    if (!IsUp() || !(percent > 0.0)) return std::nullopt;
+    const double remaining = ElapsedSeconds() / percent * (100.0 - percent);
+    char text[64];
+    std::snprintf(text, sizeof text, "残り : %.2f 秒", remaining);
+    return std::string(text);
+}
+
+std::string ProgressDialog::ElapsedText() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "  %.2f sec", ElapsedSeconds());
+    return text;
+}
+
+}  // namespace orvando
