@@ -12,19 +12,11 @@
 #include <vector>
 
 #include "core/wave/wave_file_reader.h"
+#include "sdk/kaiser_window.h"
 
 namespace {
 
 constexpr size_t kSize = 65536;
-
-double BesselI0(double x) {
-    double sum = 1.0, term = 1.0;
-    for (int m = 1; term > 1e-12 * sum; ++m) {
-        term *= (x / (2.0 * m)) * (x / (2.0 * m));
-        sum += term;
-    }
-    return sum;
-}
 
 void Fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();
@@ -68,7 +60,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::complex<double>> spectrum(kSize);
-    const double beta = 14.0, norm = BesselI0(beta);
+    const double beta = 14.0;
     double windowSum = 0.0;
     uint32_t position = reader.GetFrames() / 2 - kSize / 2;
     for (size_t i = 0; i < kSize;) {
@@ -76,7 +68,7 @@ int main(int argc, char** argv) {
         const orvando::StereoFrame* f = reader.ReadFrames(position, &count);
         for (uint32_t k = 0; k < count; ++k, ++i) {
             const double x = 2.0 * double(i) / double(kSize - 1) - 1.0;
-            const double w = BesselI0(beta * std::sqrt(1.0 - x * x)) / norm;
+            const double w = orvando::KaiserWindow(beta, x);
             windowSum += w;
             spectrum[i] = f[k].left * w;
         }

@@ -13,9 +13,19 @@ bool IsPluginFileName(const std::string& file) {
            file.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
-std::string EffectPluginPath(const Folders& folders, const std::string& file) {
+std::string PluginPath(const Folders& folders, const std::string& folder, const std::string& file) {
     if (!IsPluginFileName(file)) return std::string();
-    return folders.InProgram(std::string(kEffectFolder) + file);
+    return folders.InProgram(folder + file);
+}
+
+bool PluginExists(const Folders& folders, const std::string& folder, const std::string& file) {
+    const std::string path = PluginPath(folders, folder, file);
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string EffectPluginPath(const Folders& folders, const std::string& file) {
+    return PluginPath(folders, kEffectFolder, file);
 }
 
 int32_t ProbeVersion(const Folders& folders, const std::string& file) {
@@ -27,9 +37,7 @@ int32_t ProbeVersion(const Folders& folders, const std::string& file) {
 }
 
 bool PluginFileExists(const Folders& folders, const std::string& file) {
-    const std::string path = EffectPluginPath(folders, file);
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+    return PluginExists(folders, kEffectFolder, file);
 }
 
 }  // namespace orvando

@@ -15,8 +15,13 @@ inline constexpr const char* kEffectFolder = "Kfx/";
 // name with a folder in it would load code from anywhere.
 bool IsPluginFileName(const std::string& file);
 
-// The absolute path of an effect plug-in file: program folder + "Kfx/" + file; empty when
-// `file` is not a bare file name.
+// The absolute path of a plug-in file: program folder + `folder` ("Kfx/", "Kan/", ...) +
+// file; empty when `file` is not a bare file name.
+std::string PluginPath(const Folders& folders, const std::string& folder, const std::string& file);
+// Whether that file exists (a regular file, or a link to one).
+bool PluginExists(const Folders& folders, const std::string& folder, const std::string& file);
+
+// The same for effect plug-ins, in Kfx/.
 std::string EffectPluginPath(const Folders& folders, const std::string& file);
 
 // Loads the plug-in, calls its GetKfxVer and unloads it: the interface version, or 0 when

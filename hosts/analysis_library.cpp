@@ -1,9 +1,7 @@
 #include "hosts/analysis_library.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/platform/folders.h"
+#include "effects/plugin_files.h"
 #include "sdk/analyzer.h"
 
 namespace orvando {
@@ -23,12 +21,11 @@ void AnalysisLibrary::Free() {
 }
 
 bool AnalysisLibrary::Exists(const Folders& folders, const std::string& fileName) {
-    std::error_code ec;
-    return std::filesystem::exists(PathOf(folders, fileName), ec);
+    return PluginExists(folders, "Kan/", fileName);
 }
 
 std::string AnalysisLibrary::PathOf(const Folders& folders, const std::string& fileName) {
-    return folders.InProgram("Kan/" + fileName);
+    return PluginPath(folders, "Kan/", fileName);
 }
 
 }  // namespace orvando

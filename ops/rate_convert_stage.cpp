@@ -9,6 +9,7 @@
 
 #include "core/wave/wave_file_writer.h"
 #include "sdk/frame_effect.h"
+#include "sdk/kaiser_window.h"
 
 namespace orvando {
 namespace {
@@ -21,34 +22,22 @@ constexpr int kPhases = 2048;
 // Kaiser window for a stop band 100 dB down.
 constexpr double kKernelBeta = 10.06;
 
-double BesselI0(double x) {
-    double sum = 1.0;
-    double term = 1.0;
-    for (int m = 1; term > 1e-12 * sum; ++m) {
-        const double factor = x / (2.0 * m);
-        term *= factor * factor;
-        sum += term;
-    }
-    return sum;
-}
-
 // The weight of the source frame `d` frames after a new frame's position: a sinc with zeros
 // at whole source frames under a Kaiser window, exactly 1 at the position itself.
-double Weight(double d, double i0) {
+double Weight(double d) {
     if (d == 0.0) return 1.0;
     if (std::abs(d) >= kHalf) return 0.0;
     const double r = d / kHalf;
     const double x = std::numbers::pi * d;
-    return std::sin(x) / x * BesselI0(kKernelBeta * std::sqrt(1.0 - r * r)) / i0;
+    return std::sin(x) / x * KaiserWindow(kKernelBeta, r);
 }
 
 // The weights of the source frames i - 47 … i + 48 for a new frame at i + fraction; none
 // but the one at i when the new frame lies on a source frame.
 void FillRow(double fraction, float* row) {
-    const double i0 = BesselI0(kKernelBeta);
     for (int t = 0; t < kTaps; ++t) {
         const int k = t - kHalf + 1;
-        const double w = fraction == 0.0 ? (k == 0 ? 1.0 : 0.0) : Weight(k - fraction, i0);
+        const double w = fraction == 0.0 ? (k == 0 ? 1.0 : 0.0) : Weight(k - fraction);
         row[t] = static_cast<float>(w);
     }
 }

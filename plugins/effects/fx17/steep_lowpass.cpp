@@ -5,19 +5,10 @@
 #include <cstring>
 #include <numbers>
 
+#include "sdk/kaiser_window.h"
+
 namespace orvando {
 namespace {
-
-double BesselI0(double x) {
-    double sum = 1.0;
-    double term = 1.0;
-    for (int m = 1; term > 1e-12 * sum; ++m) {
-        const double factor = x / (2.0 * m);
-        term *= factor * factor;
-        sum += term;
-    }
-    return sum;
-}
 
 using Vec4 = float __attribute__((vector_size(16)));
 
@@ -66,12 +57,11 @@ void SteepLowpass::Design() {
     const double half = (count - 1) / 2.0;
     std::vector<double> h(count);
     double sum = 0.0;
-    const double i0Beta = BesselI0(beta);
     for (size_t k = 0; k < count; ++k) {
         const double n = k - half;
         const double sinc = n == 0.0 ? 2.0 * centre : std::sin(2.0 * pi * centre * n) / (pi * n);
         const double r = n / half;
-        h[k] = sinc * BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0Beta;
+        h[k] = sinc * KaiserWindow(beta, r);
         sum += h[k];
     }
     const bool highPass = std::trunc(paramValues[1]) >= 1.0;
