@@ -65,6 +65,9 @@ TEST(SingleInstanceTest, ASecondStartHandsItsFileToTheFirst) {
         Receiver receiver(*first);
         EXPECT_TRUE(second->HandOff("/music/take one.wav"));
         EXPECT_TRUE(second->HandOff("/music/take2.wav"));
+        // A hand-off returns once the running instance has read it; it takes it in after.
+        for (int i = 0; i < 500 && receiver.Paths().size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(receiver.Paths(),
                   (std::vector<std::string>{"/music/take one.wav", "/music/take2.wav"}));
     }
