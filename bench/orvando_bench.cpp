@@ -48,8 +48,9 @@ class CountingPoster : public Poster {
     std::atomic<uint64_t> posts_{0};
 };
 
-// Says on stderr what the editor would show in a box; a benchmark has nobody to ask.
-class QuietUi : public UiPort {
+// Says on stderr what the editor would show in a box; a benchmark has nobody to ask, and
+// its other dialogs are cancelled.
+class QuietUi : public ScriptedUi {
   public:
     void ShowMessage(const std::string& text, Icon) override {
         std::fprintf(stderr, "orvando_bench: message: %s\n", text.c_str());
@@ -59,8 +60,6 @@ class QuietUi : public UiPort {
         std::fprintf(stderr, "orvando_bench: question (answered No): %s\n", text.c_str());
         return Answer::No;
     }
-    bool OpenFolder(const std::string&) override { return false; }
-
     int messages = 0;
 };
 

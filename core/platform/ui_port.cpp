@@ -1,6 +1,50 @@
 #include "core/platform/ui_port.h"
 
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "core/platform/poster.h"
+#include "core/platform/progress_dialog.h"
+
 namespace orvando {
+
+void RunProgressFromQueue(ProgressDialog& dialog, QueuePoster& posts,
+                          const std::function<void(const PostedCommand&)>& deliver,
+                          bool cancelOnceOpened) {
+    dialog.Opened();
+    if (cancelOnceOpened && dialog.CancelAllowed()) dialog.Cancel();
+    std::vector<PostedCommand> kept;
+    while (dialog.IsUp()) {
+        bool any = false;
+        for (const PostedCommand& post : posts.Take()) {
+            any = true;
+            if (post.target == Target::ProgressDialog && post.id == cmd::kCloseProgress &&
+                dialog.IsUp())
+                dialog.Closed();
+            else if (deliver)
+                deliver(post);
+            else
+                kept.push_back(post);
+        }
+        if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // What came after the close goes back too, behind what was kept.
+    for (const PostedCommand& post : posts.Take()) kept.push_back(post);
+    for (const PostedCommand& post : kept) posts.Post(post.target, post.id, post.param);
+}
+
+namespace {
+
+template <typename T>
+std::optional<T> TakeFront(std::deque<std::optional<T>>& queue) {
+    if (queue.empty()) return std::nullopt;
+    std::optional<T> value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+}  // namespace
 
 void ScriptedUi::ShowMessage(const std::string& text, Icon icon) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -17,10 +61,90 @@ UiPort::Answer ScriptedUi::AskYesNoCancel(const std::string& text) {
     return answer;
 }
 
+bool ScriptedUi::AskOkCancel(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    questions_.push_back(text);
+    if (okCancel_.empty()) return false;
+    const bool ok = okCancel_.front();
+    okCancel_.pop_front();
+    return ok;
+}
+
 bool ScriptedUi::OpenFolder(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     openedFolders_.push_back(path);
     return openFolderResult_;
+}
+
+std::optional<FileDialogResult> ScriptedUi::AskFile(const FileDialogRequest& request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fileRequests_.push_back(request);
+    std::optional<FileDialogResult> result = TakeFront(files_);
+    if (result && result->typeIndex < 0) {  // a bare path: the request's own format
+        result->typeIndex = 0;
+        result->bits = request.bits;
+        result->channels = request.channels;
+    }
+    return result;
+}
+
+std::optional<UiPort::Format> ScriptedUi::AskFormat(Format) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return TakeFront(formats_);
+}
+
+std::optional<int> ScriptedUi::AskChoice(const ChoiceRequest& request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    choiceRequests_.push_back(request);
+    return TakeFront(choices_);
+}
+
+bool ScriptedUi::RunEffectDialog(EffectDialogRequest& request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    effectRequests_.push_back(request);
+    if (effects_.empty()) return false;
+    EffectAnswer answer = std::move(effects_.front());
+    effects_.pop_front();
+    if (!answer.values) return false;
+    for (size_t i = 0; i < answer.values->size() && i < request.values.size(); ++i)
+        request.values[i] = (*answer.values)[i];
+    if (answer.selectionOnly) request.selectionOnly = *answer.selectionOnly;
+    return true;
+}
+
+bool ScriptedUi::RunPluginDialog(PluginDialog& dialog) {
+    std::function<void(PluginDialog&)> answer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pluginDialogs_.push_back(dialog);
+        if (pluginAnswers_.empty()) return false;
+        answer = std::move(pluginAnswers_.front());
+        pluginAnswers_.pop_front();
+    }
+    if (!answer) return false;
+    answer(dialog);
+    return true;
+}
+
+void ScriptedUi::RunProgress(ProgressDialog& dialog) {
+    QueuePoster* posts;
+    std::function<void(const PostedCommand&)> deliver;
+    bool cancel;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++progressRuns_;
+        posts = posts_;
+        deliver = deliver_;
+        cancel = cancelProgress_;
+    }
+    if (!posts) throw std::logic_error("ScriptedUi::RunProgress without an attached queue");
+    RunProgressFromQueue(dialog, *posts, deliver, cancel);
+}
+
+void ScriptedUi::Attach(QueuePoster* posts, std::function<void(const PostedCommand&)> deliver) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posts_ = posts;
+    deliver_ = std::move(deliver);
 }
 
 void ScriptedUi::QueueAnswer(Answer answer) {
@@ -28,9 +152,52 @@ void ScriptedUi::QueueAnswer(Answer answer) {
     answers_.push_back(answer);
 }
 
+void ScriptedUi::QueueOkCancel(bool ok) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    okCancel_.push_back(ok);
+}
+
 void ScriptedUi::SetOpenFolderResult(bool ok) {
     std::lock_guard<std::mutex> lock(mutex_);
     openFolderResult_ = ok;
+}
+
+void ScriptedUi::QueueFile(std::optional<FileDialogResult> result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    files_.push_back(std::move(result));
+}
+
+void ScriptedUi::QueueFile(const std::string& path) {
+    FileDialogResult result;
+    result.path = path;
+    result.typeIndex = -1;
+    QueueFile(std::optional<FileDialogResult>(result));
+}
+
+void ScriptedUi::QueueFormat(std::optional<Format> format) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    formats_.push_back(format);
+}
+
+void ScriptedUi::QueueChoice(std::optional<int> choice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    choices_.push_back(choice);
+}
+
+void ScriptedUi::QueueEffect(std::optional<std::vector<int32_t>> values,
+                             std::optional<bool> selectionOnly) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    effects_.push_back({std::move(values), selectionOnly});
+}
+
+void ScriptedUi::QueuePluginDialog(std::function<void(PluginDialog&)> answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pluginAnswers_.push_back(std::move(answer));
+}
+
+void ScriptedUi::SetCancelProgress(bool cancel) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelProgress_ = cancel;
 }
 
 std::vector<ScriptedUi::Message> ScriptedUi::Messages() const {
@@ -46,6 +213,31 @@ std::vector<std::string> ScriptedUi::Questions() const {
 std::vector<std::string> ScriptedUi::OpenedFolders() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return openedFolders_;
+}
+
+std::vector<FileDialogRequest> ScriptedUi::FileRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fileRequests_;
+}
+
+std::vector<ChoiceRequest> ScriptedUi::ChoiceRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return choiceRequests_;
+}
+
+std::vector<EffectDialogRequest> ScriptedUi::EffectRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return effectRequests_;
+}
+
+std::vector<PluginDialog> ScriptedUi::PluginDialogs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pluginDialogs_;
+}
+
+int ScriptedUi::ProgressRuns() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return progressRuns_;
 }
 
 }  // namespace orvando

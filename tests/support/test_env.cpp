@@ -27,6 +27,7 @@ TestEnv::TestEnv() {
     std::filesystem::create_directories(folders.program);
     std::filesystem::create_directories(folders.home);
     profile = std::make_unique<Profile>(folders.IniPath());
+    ui.Attach(&poster);
 }
 
 Services TestEnv::services() {

@@ -1,4 +1,4 @@
-#include "ops/progress_dialog.h"
+#include "core/platform/progress_dialog.h"
 
 #include <chrono>
 #include <cstdio>
