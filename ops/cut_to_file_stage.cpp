@@ -9,7 +9,7 @@ namespace orvando {
 CutToFileStage::CutToFileStage(UiPort* ui) : cut_(nullptr, ui) {}
 
 bool CutToFileStage::Open(const std::string& path) {
-    return cut_.Open(path, nullptr);
+    return cut_.Open(path, &openError_);
 }
 
 void CutToFileStage::AdjustLength(uint32_t* length) {

@@ -18,6 +18,8 @@ class CutToFileStage : public DeleteStage {
 
     // Creates the cut file at `path`; false when it cannot be created.
     bool Open(const std::string& path) override;
+    // Why Open failed, in the system's words.
+    const std::string& OpenFailureText() const { return openError_; }
     // Writes the cut file's header; false (no version is made) when that fails, so the
     // selection is never removed without having been kept.
     bool Begin() override;
@@ -32,6 +34,7 @@ class CutToFileStage : public DeleteStage {
     void Removed(const StereoFrame* frames, uint32_t count) override { cut_.Write(frames, count); }
 
     WaveFileWriter cut_;
+    std::string openError_;
     uint32_t newLength_ = 0;
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orvando::cmdid {
+
+// The document's commands, by the ids the menus use.
+inline constexpr uint32_t kNew = 57600;
+inline constexpr uint32_t kOpen = 57601;
+inline constexpr uint32_t kSave = 57603;
+inline constexpr uint32_t kSaveAs = 57604;
+inline constexpr uint32_t kExit = 57665;
+inline constexpr uint32_t kSaveAndClose = 32800;
+inline constexpr uint32_t kSeparateChannels = 32893;
+inline constexpr uint32_t kSetOutFormat = 33014;
+inline constexpr uint32_t kUndo = 32803;
+inline constexpr uint32_t kRedo = 33035;
+inline constexpr uint32_t kCut = 32930;
+inline constexpr uint32_t kCopy = 32928;
+inline constexpr uint32_t kPaste = 32929;
+inline constexpr uint32_t kDelete = 32829;
+inline constexpr uint32_t kTrim = 32941;
+inline constexpr uint32_t kMix = 32942;
+inline constexpr uint32_t kRealMix = 32943;
+inline constexpr uint32_t kCrossFade = 32944;
+inline constexpr uint32_t kReverse = 32958;
+inline constexpr uint32_t kConnectBefore = 32946;
+inline constexpr uint32_t kConnectAfter = 32947;
+inline constexpr uint32_t kInsertSilence = 32806;
+inline constexpr uint32_t kSilence = 32937;
+inline constexpr uint32_t kBothEndsSilenceInsert = 32936;
+inline constexpr uint32_t kBothEndsSilenceDelete = 32895;
+inline constexpr uint32_t kEditFromOutFile = 32949;
+inline constexpr uint32_t kCutToFile = 33021;
+inline constexpr uint32_t kCopyToFile = 32950;
+inline constexpr uint32_t kDivideByMark = 33031;
+inline constexpr uint32_t kDcAdjust = 32890;
+inline constexpr uint32_t kSampleRateConvert = 33020;
+inline constexpr uint32_t kFadeIn = 32821;
+inline constexpr uint32_t kFadeOut = 32823;
+inline constexpr uint32_t kRealFade = 32820;
+inline constexpr uint32_t kNormalize = 32779;
+inline constexpr uint32_t kAutoMaximize = 32798;
+inline constexpr uint32_t kReDraw = 32991;
+inline constexpr uint32_t kRecord = 32886;
+
+}  // namespace orvando::cmdid

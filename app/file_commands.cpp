@@ -1,0 +1,376 @@
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/command_ids.h"
+#include "app/orvando_doc.h"
+#include "app/wave_file_dialog.h"
+#include "core/platform/error.h"
+#include "core/platform/file_system.h"
+#include "core/platform/poster.h"
+#include "core/platform/ui_port.h"
+#include "core/wave/wave_header.h"
+#include "core/pipeline/runs.h"
+#include "ops/cut_to_file_stage.h"
+
+namespace orvando {
+namespace {
+
+constexpr const char* kUntitled = "Untitled";
+
+// Moves a file; where a rename cannot cross file systems, copies and then deletes. The
+// source stays when the copy fails.
+bool MoveFile(const std::string& from, const std::string& to, std::string* error) {
+    if (RenameFile(from, to)) return true;
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        *error = ec.message();
+        std::filesystem::remove(to, ec);
+        return false;
+    }
+    RemoveFile(from);
+    return true;
+}
+
+// "name00.wav" for "name.wav" and 0: the number goes before the extension.
+std::string NumberedName(const std::string& path, size_t index) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%.2d", int(index));
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + number;
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
+}  // namespace
+
+FileDialogRequest COrvandoDoc::WaveDialog(bool save, const std::string& folder) const {
+    FileDialogRequest request;
+    request.save = save;
+    request.defaultExtension = "wav";
+    request.filter = kWaveFilter;
+    request.folder = folder.empty() ? recentFolders_.Front() : folder;
+    request.recentFolders = recentFolders_.Entries();
+    return request;
+}
+
+bool COrvandoDoc::IsDocumentFile(const std::string& path) const {
+    for (auto which : {WaveStore::Version::Current, WaveStore::Version::Previous,
+                       WaveStore::Version::Next, WaveStore::Version::New})
+        if (SameFile(path, store_.GetVersionPath(which))) return true;
+    return SameFile(path, store_.SourcePath()) || SameFile(path, store_.GetTempPath());
+}
+
+bool COrvandoDoc::SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+// ---- open and new ----
+
+void COrvandoDoc::OpenWithDialog(const std::string& folder) {
+    FileDialogRequest request = WaveDialog(false, folder);
+    request.filter = kWaveMp3Filter;
+    const auto file = services_.ui->AskFile(request);
+    if (file) OpenPath(file->path);
+}
+
+bool COrvandoDoc::OpenPath(const std::string& path) {
+    if (!SaveModified()) return false;
+    if (!OnOpenDocument(path)) return false;
+    SetModifiedFlag(false);
+    title_ = FileNameOf(path);
+    pathName_ = path;
+    recentFiles_.Add(path);
+    return true;
+}
+
+bool COrvandoDoc::OnOpenDocument(const std::string& path) {
+    if (IsBusy()) return true;
+    JoinBackground();
+    const std::string kept = store_.GetVersionPath(WaveStore::Version::Current);
+    DetachPlayer();
+    if (path != store_.WorkingFolder() + "RecFile.wav") RememberFolder(path);
+    try {
+        std::string wave = path;
+        if (!IsPcmWave(path)) {
+            wave = store_.WorkingFolder() + FileTitle(path) + ".wav";
+            if (!ConvertFile(path, wave, true)) throw OrvandoError("Cannot convert!");
+        }
+        store_.Load(wave, true);
+    } catch (const OrvandoError& e) {
+        ShowStop(e.what());
+        bool recovered = false;
+        if (!kept.empty()) {
+            try {
+                store_.Load(kept, false);
+                recovered = true;
+            } catch (const OrvandoError&) {
+            }
+        }
+        if (recovered)
+            RestorePlayRange();
+        else
+            Post(Target::MainWindow, cmdid::kNew);
+        return false;
+    }
+    SelectionRange& selection = store_.Selection();
+    selection.start = 0;
+    selection.end = 0;
+    selection.channel = SelectionRange::kBoth;
+    RestorePlayRange();
+    PassRate();
+    if (store_.PeaksFromCache()) {
+        PostUpdate();
+        Post(Target::View, cmd::kZoomNormal);
+    } else {
+        store_.Marks().Clear();
+        StartPeakScan();
+    }
+    return true;
+}
+
+bool COrvandoDoc::NewDocument() {
+    if (!SaveModified()) return false;
+    OnNewDocument();
+    return true;
+}
+
+void COrvandoDoc::OnNewDocument() {
+    JoinBackground();
+    DetachPlayer();
+    store_.Reset(true);
+    SetModifiedFlag(false);
+    title_ = kUntitled;
+    pathName_.clear();
+    Post(Target::View, cmd::kWaveChanged);
+}
+
+// ---- saving ----
+
+bool COrvandoDoc::SaveModified() {
+    if (!IsModified()) {
+        if (HasWave() && !pathName_.empty()) store_.SavePeakCache(pathName_);
+        return true;
+    }
+    const std::string title = title_.empty() ? kUntitled : title_;
+    switch (services_.ui->AskYesNoCancel(title + " , do you save?")) {
+    case UiPort::Answer::Yes:
+        // Cancelling the save dialog keeps the document: the pending New, Open or Exit is
+        // abandoned rather than the changes.
+        if (!SaveAndCloseMove()) return false;
+        break;
+    case UiPort::Answer::No:
+        break;
+    case UiPort::Answer::Cancel:
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void COrvandoDoc::Save() {
+    if (pathName_.empty()) {
+        SaveAs();
+        return;
+    }
+    SaveTo(pathName_, false, 0, 0);
+}
+
+void COrvandoDoc::SaveAs() {
+    WaveFormatInfo& format = store_.Format();
+    FileDialogRequest request = WaveDialog(true, std::string());
+    request.filter = kWaveMp3Filter;
+    request.fileName = title_;
+    request.overwritePrompt = true;
+    request.showFormat = true;
+    request.bits = DialogBits(format.GetBits());
+    request.channels = format.GetChannels();
+    request.rate = format.GetRate();
+    const auto file = services_.ui->AskFile(request);
+    if (!file) return;
+    SaveTo(WithTypeExtension(file->path, file->typeIndex), true, file->bits, file->channels);
+}
+
+void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t bits,
+                         uint32_t channels) {
+    if (!HasExtension(target, ".wav")) {
+        if (!SaveConverted(target)) return;
+    } else {
+        if (IsDocumentFile(target)) {
+            ShowStop("Cannot save this file.");
+            return;
+        }
+        WaveFormatInfo& format = store_.Format();
+        const uint32_t keptBits = format.GetBits(), keptChannels = format.GetChannels();
+        if (changeFormat) format.SetOutFormat(bits, channels);
+        StartBackgroundCopy(target, true);
+        const bool started = WaitForCopyStart();
+        format.SetOutFormat(keptBits, keptChannels);
+        if (!started) return;
+    }
+    pathName_ = target;
+    title_ = FileNameOf(target);
+    recentFiles_.Add(target);
+    RememberFolder(target);
+    SetModifiedFlag(false);
+}
+
+bool COrvandoDoc::SaveConverted(const std::string& target) {
+    std::string source = store_.GetVersionPath(WaveStore::Version::Current);
+    WaveFormatInfo& format = store_.Format();
+    const bool copy16 = format.GetBits() > 23;
+    if (copy16) {
+        // The encoders take 16-bit waves: a 16-bit copy goes through the temp file.
+        const uint32_t keptBits = format.GetBits();
+        format.SetOutFormat(16, format.GetChannels());
+        RunCopyJob(store_.GetTempPath(), true);
+        format.SetOutFormat(keptBits, format.GetChannels());
+        source = store_.GetTempPath();
+    }
+    bool converted = false;
+    try {
+        converted = ConvertFile(source, target, false);
+    } catch (const OrvandoError& e) {
+        ShowStop(e.what());
+    }
+    if (copy16) {
+        // Re-opening the writer on the temp path deletes the copy.
+        std::string ignored;
+        store_.Writer().Open(store_.GetTempPath(), &ignored);
+    }
+    return converted;
+}
+
+void COrvandoDoc::SaveAndClose() {
+    StopPlayback();
+    if (!SaveAndCloseMove()) return;
+    OnNewDocument();
+}
+
+bool COrvandoDoc::SaveAndCloseMove() {
+    FileDialogRequest request = WaveDialog(true, std::string());
+    request.fileName = title_;
+    request.overwritePrompt = true;
+    const auto file = services_.ui->AskFile(request);
+    if (!file) return false;
+    const std::string target = WithTypeExtension(file->path, 0);
+    const std::string source = store_.GetVersionPath(WaveStore::Version::Current);
+
+    JoinBackground();
+    DetachPlayer();
+    store_.Writer().Close();
+    store_.ViewReader().Close();
+    store_.PlayReader().Close();
+    // Closing onto the file itself needs no move (and deleting the target would delete it).
+    if (!SameFile(source, target)) {
+        RemoveFile(target);
+        std::string error;
+        if (!MoveFile(source, target, &error)) {
+            ShowStop(error);
+            store_.Load(source, false);
+            return false;
+        }
+    }
+    store_.SavePeakCache(target);
+    SetModifiedFlag(false);
+    RememberFolder(target);
+    return true;
+}
+
+// ---- writing parts to files ----
+
+bool COrvandoDoc::WaitForCopyStart() {
+    // The copy has taken the format once its header is out; a copy that ends before that
+    // could not create the target and has told the user so.
+    while (store_.CopyStarted().load() == 0 && backgroundRunning_.load() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return store_.CopyStarted().load() != 0;
+}
+
+std::optional<std::string> COrvandoDoc::AskTarget(FileDialogRequest request) {
+    const auto file = services_.ui->AskFile(request);
+    if (!file) return std::nullopt;
+    const std::string target = WithTypeExtension(file->path, 0);
+    // Writing over one of the document's own files would change a version under it.
+    if (IsDocumentFile(target)) {
+        ShowStop("Cannot save this file.");
+        return std::nullopt;
+    }
+    return target;
+}
+
+void COrvandoDoc::CopyToFile() {
+    FileDialogRequest request = WaveDialog(true, std::string());
+    request.hideReadOnly = true;
+    const auto target = AskTarget(request);
+    if (!target) return;
+    StartBackgroundCopy(*target, false);
+    // The copy writes beside the target until it is complete: its folder is the one to keep.
+    if (WaitForCopyStart()) recentFolders_.Add(FolderOf(*target));
+}
+
+void COrvandoDoc::CutToFile() {
+    FileDialogRequest request = WaveDialog(true, std::string());
+    request.hideReadOnly = true;
+    const auto target = AskTarget(request);
+    if (!target) return;
+    DetachPlayer();
+    CutToFileStage stage(services_.ui);
+    if (!stage.Open(*target)) {
+        ShowStop(stage.OpenFailureText());
+        return;
+    }
+    RunCutStage(stage);
+    RememberFolder(*target);
+}
+
+void COrvandoDoc::DivideByMark() {
+    FileDialogRequest request = WaveDialog(true, std::string());
+    request.overwritePrompt = true;
+    const auto chosen = AskTarget(request);
+    if (!chosen) return;
+    SelectionRange& selection = store_.Selection();
+    const SelectionRange kept = selection;
+    const std::vector<uint32_t> marks = store_.Marks().Positions();
+    const uint32_t length = store_.Format().GetLength();
+    for (size_t i = 0; i <= marks.size(); ++i) {
+        // A locked selection is not moved: every file then receives it.
+        if (!selection.lock) {
+            selection.start = i == 0 ? 0 : marks[i - 1];
+            selection.end = i < marks.size() ? marks[i] : length;
+        }
+        RunCopyJob(NumberedName(*chosen, i), false);
+        if (Aborted()) break;
+    }
+    selection = kept;
+    RememberFolder(NumberedName(*chosen, 0));
+}
+
+void COrvandoDoc::SeparateChannels() {
+    jobPath_ = "NewWaveL.wav";
+    jobPath2_ = "NewWaveR.wav";
+    FileDialogRequest request = WaveDialog(true, std::string());
+    request.overwritePrompt = true;
+    request.title = "Save L Ch";
+    request.fileName = jobPath_;
+    const auto left = AskTarget(request);
+    if (!left) return;
+    request.title = "Save R Ch";
+    request.fileName = jobPath2_;
+    request.folder = FolderOf(*left);
+    const auto right = AskTarget(request);
+    if (!right) return;
+    jobPath_ = *left;
+    jobPath2_ = *right;
+    StopPlayback();
+    RunJob([this] { SplitChannels(store_, jobPath_, jobPath2_); });
+    RememberFolder(jobPath_);
+}
+
+}  // namespace orvando

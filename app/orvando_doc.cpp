@@ -1,0 +1,297 @@
+#include "app/orvando_doc.h"
+
+#include <chrono>
+
+#include "app/command_ids.h"
+#include "app/command_table.h"
+#include "core/pipeline/runs.h"
+#include "core/platform/error.h"
+#include "core/platform/file_system.h"
+#include "core/platform/poster.h"
+#include "core/platform/profile.h"
+#include "core/platform/ui_port.h"
+#include "effects/effect_menu_rules.h"
+#include "effects/plugin_files.h"
+#include "hosts/analysis_commands.h"
+
+namespace orvando {
+
+COrvandoDoc::COrvandoDoc(const Services& services)
+    : services_(services), progress_(services.poster), store_(services) {
+    effects_.ScanEffectFolder(services_.folders);
+    if (services_.profile) {
+        recentFolders_.Read(*services_.profile);
+        recentFiles_.Read(*services_.profile);
+    }
+}
+
+COrvandoDoc::~COrvandoDoc() {
+    JoinBackground();
+    if (services_.profile) {
+        recentFolders_.Write(*services_.profile);
+        recentFiles_.Write(*services_.profile);
+    }
+}
+
+// ---- state ----
+
+bool COrvandoDoc::HasWave() const { return const_cast<WaveStore&>(store_).Format().GetLength() != 0; }
+
+bool COrvandoDoc::SelectionEmpty() const {
+    return const_cast<WaveStore&>(store_).Selection().IsEmpty();
+}
+
+bool COrvandoDoc::ClipboardExists() const { return FileExists(store_.GetClipboardPath()); }
+
+void COrvandoDoc::Post(Target target, uint32_t id, int64_t param) {
+    if (services_.poster) services_.poster->Post(target, id, param);
+}
+
+void COrvandoDoc::ShowStop(const std::string& text) {
+    if (services_.ui) services_.ui->ShowMessage(text, UiPort::Icon::Stop);
+}
+
+// ---- routing and enable rules ----
+
+bool COrvandoDoc::IsCommand(uint32_t id) const {
+    return FindCommand(id) != nullptr || effects_.FindRow(id) != nullptr;
+}
+
+bool COrvandoDoc::IsEnabled(uint32_t id) const {
+    const bool dialogOpen = dialogOpen_.load() != 0;
+    if (id >= kFirstRecentFolderCommand && id <= kLastRecentFolderCommand)
+        return !recentFolders_.At(id - kFirstRecentFolderCommand).empty();
+
+    EffectMenuRules::Context context;
+    context.hasWave = HasWave();
+    context.busy = IsBusy();
+    context.dialogOpen = dialogOpen;
+    context.selectionEmpty = SelectionEmpty();
+    context.pluginFileExists = [this](const std::string& file) {
+        return PluginFileExists(services_.folders, file);
+    };
+    if (auto state = EffectMenuRules(effects_).StateOf(id, context))
+        return state->enabled && !state->removeItem;
+    if (effects_.IsAnalysisCommand(id))
+        return AnalysisCommandEnabled(context.hasWave, context.busy, dialogOpen);
+
+    const CommandInfo* info = FindCommand(id);
+    if (!info || !info->available || info->owner != CommandOwner::Document) return false;
+    return DocumentRule(id, info->needs);
+}
+
+bool COrvandoDoc::DocumentRule(uint32_t id, uint32_t needs) const {
+    const bool busy = IsBusy();
+    switch (id) {
+    case cmdid::kUndo:
+        return store_.CanUndo() && !busy;
+    case cmdid::kRedo:
+        return store_.CanRedo() && !busy;
+    case cmdid::kNormalize:
+        return LevelCommandEnabled(services_.folders, kMaxPlugin, HasWave(), busy,
+                                   dialogOpen_.load() != 0);
+    case cmdid::kAutoMaximize:
+        return LevelCommandEnabled(services_.folders, kFitMeanPlugin, HasWave(), busy,
+                                   dialogOpen_.load() != 0);
+    default:
+        break;
+    }
+    if ((needs & need::kIdle) && busy) return false;
+    if ((needs & need::kWave) && !HasWave()) return false;
+    if ((needs & need::kSelection) && SelectionEmpty()) return false;
+    if ((needs & need::kClipboard) && !ClipboardExists()) return false;
+    if ((needs & need::kModified) && !IsModified()) return false;
+    return true;
+}
+
+bool COrvandoDoc::OnCommand(uint32_t id) {
+    // While a plug-in's dialog is open every other command is swallowed.
+    if (dialogOpen_.load() != 0) return false;
+    if (!IsEnabled(id)) return false;
+    if (id >= kFirstRecentFolderCommand && id <= kLastRecentFolderCommand) {
+        OpenWithDialog(recentFolders_.At(id - kFirstRecentFolderCommand));
+        return true;
+    }
+    try {
+        if (RunTableCommand(id)) return true;
+        switch (id) {
+        case cmdid::kNew: NewDocument(); break;
+        case cmdid::kOpen: OpenWithDialog(recentFolders_.Front()); break;
+        case cmdid::kSave: Save(); break;
+        case cmdid::kSaveAs: SaveAs(); break;
+        case cmdid::kSaveAndClose: SaveAndClose(); break;
+        case cmdid::kSeparateChannels: SeparateChannels(); break;
+        case cmdid::kSetOutFormat: SetOutFormat(); break;
+        case cmdid::kUndo: Undo(); break;
+        case cmdid::kRedo: Redo(); break;
+        case cmdid::kCut: Cut(); break;
+        case cmdid::kCopy: Copy(); break;
+        case cmdid::kPaste: Paste(); break;
+        case cmdid::kDelete: Delete(); break;
+        case cmdid::kTrim: Trim(); break;
+        case cmdid::kMix: Mix(store_.GetClipboardPath()); break;
+        case cmdid::kCrossFade: CrossFade(store_.GetClipboardPath()); break;
+        case cmdid::kReverse: ReverseSelection(); break;
+        case cmdid::kConnectBefore: Connect(false, store_.GetClipboardPath()); break;
+        case cmdid::kConnectAfter: Connect(true, store_.GetClipboardPath()); break;
+        case cmdid::kInsertSilence: InsertSilence(); break;
+        case cmdid::kSilence: Silence(); break;
+        case cmdid::kEditFromOutFile: EditFromOutFile(); break;
+        case cmdid::kCutToFile: CutToFile(); break;
+        case cmdid::kCopyToFile: CopyToFile(); break;
+        case cmdid::kDivideByMark: DivideByMark(); break;
+        case cmdid::kDcAdjust: DcAdjustCommand(); break;
+        case cmdid::kFadeIn: Fade(0.0, 1.0); break;
+        case cmdid::kFadeOut: Fade(1.0, 0.0); break;
+        case cmdid::kReDraw: ReDraw(); break;
+        default: return false;
+        }
+    } catch (const OrvandoError& e) {
+        ShowStop(e.what());
+    }
+    return true;
+}
+
+void COrvandoDoc::DeliverToMainWindow(const PostedCommand& post) {
+    if (post.target != Target::MainWindow) return;
+    if (post.id == cmd::kCancelJob) store_.AbortFlag().store(1);
+    if (post.id == cmdid::kNew && !IsBusy()) NewDocument();
+}
+
+// ---- shared steps ----
+
+void COrvandoDoc::PostUpdate() {
+    busy_.store(0);
+    Post(Target::View, cmd::kWaveChanged);
+    RestorePlayRange();
+    PostFormatStatus();
+}
+
+// Playback comes with the player; until then there is no play range to keep.
+void COrvandoDoc::RestorePlayRange() {}
+void COrvandoDoc::StopPlayback() {}
+void COrvandoDoc::DetachPlayer() {}
+// The visual window and the main window take the rate when they exist.
+void COrvandoDoc::PassRate() {}
+
+void COrvandoDoc::PostFormatStatus() {
+    if (!HasWave()) return;
+    WaveFormatInfo& format = store_.Format();
+    int64_t param = 0;
+    if (!store_.GetVersionPath(WaveStore::Version::Current).empty())
+        param = int64_t(format.GetChannels()) | int64_t(format.GetBits()) << 4;
+    if (format.GetRate() != 0) param |= int64_t(format.GetRate()) << 12;
+    Post(Target::MainWindow, cmd::kFormatStatus, param);
+}
+
+void COrvandoDoc::ResetSelection() {
+    SelectionRange& selection = store_.Selection();
+    selection.start = 0;
+    selection.end = 0;
+    selection.channel = SelectionRange::kBoth;
+    Post(Target::View, cmd::kWaveChanged);
+}
+
+void COrvandoDoc::RememberFolder(const std::string& path) {
+    if (FileExists(path)) recentFolders_.Add(FolderOf(path));
+}
+
+// ---- jobs ----
+
+void COrvandoDoc::RunJob(const std::function<void()>& body) {
+    StopPlayback();
+    JoinBackground();
+    busy_.store(1);
+    std::thread worker([this, &body] {
+        busy_.store(1);
+        store_.AbortFlag().store(0);
+        try {
+            body();
+        } catch (const std::exception& e) {
+            ShowStop(e.what());
+        }
+        while (!progress_.IsUp()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Post(Target::ProgressDialog, cmd::kCloseProgress);
+        busy_.store(0);
+    });
+    services_.ui->RunProgress(progress_);
+    worker.join();
+}
+
+void COrvandoDoc::Succeeded() {
+    SetModifiedFlag(true);
+    PostUpdate();
+}
+
+bool COrvandoDoc::Aborted() { return store_.AbortFlag().load() != 0; }
+
+void COrvandoDoc::RunStageJob(StreamStage& stage, uint32_t newRate) {
+    RunJob([&] {
+        if (RunStage(store_, stage, newRate) && !Aborted()) Succeeded();
+        RestorePlayRange();
+    });
+}
+
+void COrvandoDoc::RunEffectJob(FrameEffect& effect, bool selectionOnly) {
+    store_.SelectionOnlyFlag().store(selectionOnly ? 1 : 0);
+    RunJob([&] {
+        RunEffect(store_, effect);
+        if (!Aborted())
+            Succeeded();
+        else
+            RestorePlayRange();
+    });
+}
+
+void COrvandoDoc::RunMergeJob(MergeOperation& operation, const std::string& otherPath) {
+    RunJob([&] {
+        RunMerge(store_, operation, otherPath);
+        if (!Aborted()) Succeeded();
+        RestorePlayRange();
+    });
+}
+
+void COrvandoDoc::RunCopyJob(const std::string& target, bool whole) {
+    jobPath_ = target;
+    wholeFile_ = whole ? 1 : 0;
+    RunJob([&] { CopyRange(store_, jobPath_, wholeFile_ != 0); });
+}
+
+void COrvandoDoc::StartBackground(const std::function<void()>& body) {
+    JoinBackground();
+    busy_.store(1);
+    backgroundRunning_.store(1);
+    background_ = std::thread([this, body] {
+        busy_.store(1);
+        store_.AbortFlag().store(0);
+        try {
+            body();
+        } catch (const std::exception& e) {
+            ShowStop(e.what());
+        }
+        busy_.store(0);
+        backgroundRunning_.store(0);
+    });
+}
+
+void COrvandoDoc::StartBackgroundCopy(const std::string& target, bool whole) {
+    store_.CopyStarted().store(0);
+    jobPath_ = target;
+    wholeFile_ = whole ? 1 : 0;
+    StartBackground([this, target, whole] { CopyRange(store_, target, whole); });
+}
+
+void COrvandoDoc::StartPeakScan() {
+    StartBackground([this] {
+        store_.ScanPeaks();
+        PostUpdate();
+    });
+}
+
+void COrvandoDoc::JoinBackground() {
+    if (background_.joinable()) background_.join();
+}
+
+void COrvandoDoc::WaitForJobs() { JoinBackground(); }
+
+}  // namespace orvando

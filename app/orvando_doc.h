@@ -1,0 +1,217 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/recent_list.h"
+#include "core/platform/poster.h"
+#include "core/platform/progress_dialog.h"
+#include "core/platform/services.h"
+#include "core/store/wave_store.h"
+#include "effects/effect_table.h"
+#include "hosts/analysis_runner.h"
+
+namespace orvando {
+
+class CutToFileStage;
+class FrameEffect;
+class MergeOperation;
+class StreamStage;
+struct FileDialogRequest;
+struct PostedCommand;
+
+// The one document of the program: the open wave with its versions, and every File and Edit
+// command. A command that changes the wave runs as a job: its handler prepares a processing
+// object, starts one worker thread and shows the progress dialog until the worker closes it.
+// Handlers run on the user-interface thread; workers only post.
+class COrvandoDoc {
+  public:
+    // The recent-folder ids of the open dialog's "&Open Reg Folder" entries.
+    static constexpr uint32_t kFirstRecentFolderCommand = 57632;
+    static constexpr uint32_t kLastRecentFolderCommand = 57641;
+
+    explicit COrvandoDoc(const Services& services);
+    // Writes the recent folders back; the store deletes the working files.
+    ~COrvandoDoc();
+    COrvandoDoc(const COrvandoDoc&) = delete;
+    COrvandoDoc& operator=(const COrvandoDoc&) = delete;
+
+    // Command routing: runs `id` when it is a command that is enabled now. False when it is
+    // not a command, or disabled (nothing happens then).
+    bool OnCommand(uint32_t id);
+    // Whether `id` is enabled now (menus and toolbar ask before they show it).
+    bool IsEnabled(uint32_t id) const;
+    // Whether a command exists with this id, in the command table or the effect table.
+    bool IsCommand(uint32_t id) const;
+
+    // What a main window does with the commands posted to it while there is none: Cancel
+    // (161) raises the abort flag, New (57600) starts a new document; the rest is for views.
+    void DeliverToMainWindow(const PostedCommand& post);
+
+    // File commands that a window or the batch program calls directly.
+    // Opens `path` as the document after offering to save changes; false when not opened.
+    bool OpenPath(const std::string& path);
+    // The framework's New: offers to save changes, then starts an empty document.
+    bool NewDocument();
+    // Asked before the document's wave is discarded (New, Open, Exit): false keeps it.
+    bool SaveModified();
+    bool OnOpenDocument(const std::string& path);
+    void OnNewDocument();
+    // Save As without the dialog: the type follows the target's extension.
+    void SaveTo(const std::string& target, bool changeFormat, uint32_t bits, uint32_t channels);
+
+    // The modes of the drop dialog and of Edit from Out File, in their order ("&Open" first).
+    enum EditMode {
+        kEditOpen,
+        kEditPaste,
+        kEditMix,
+        kEditRealMix,
+        kEditCrossFade,
+        kEditBefore,
+        kEditAfter,
+        kEditCopy
+    };
+    // The edit from a chosen file with mode kEditPaste … kEditCopy, as the drop dialog and
+    // Edit from Out File hand it over.
+    void EditFromFile(const std::string& path, int mode);
+
+    // Waits until a background copy (Copy, Save) has ended.
+    void WaitForJobs();
+
+    bool HasWave() const;
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified) { modified_ = modified; }
+    bool IsBusy() const { return busy_.load() != 0; }
+    const std::string& Title() const { return title_; }
+    const std::string& PathName() const { return pathName_; }
+    WaveStore& Store() { return store_; }
+    const WaveStore& Store() const { return store_; }
+    EffectTable& Effects() { return effects_; }
+    ProgressDialog& Progress() { return progress_; }
+    const RecentList& RecentFolders() const { return recentFolders_; }
+    const RecentList& RecentFiles() const { return recentFiles_; }
+    double LastAnalysisResult() const { return lastAnalysisResult_; }
+    std::atomic<int32_t>& BusyFlag() { return busy_; }
+    std::atomic<int32_t>& DialogOpenFlag() { return dialogOpen_; }
+
+  private:
+    // Shared steps of the commands.
+    void PostUpdate();
+    void RestorePlayRange();
+    void PostFormatStatus();
+    void ResetSelection();
+    void PassRate();
+    void RememberFolder(const std::string& path);
+    void StopPlayback();
+    void DetachPlayer();
+    bool SelectionEmpty() const;
+    bool ClipboardExists() const;
+    void Post(Target target, uint32_t id, int64_t param = 0);
+    void ShowStop(const std::string& text);
+
+    // Jobs. RunJob starts `body` on a worker with the busy flag set and the abort flag clear,
+    // shows the progress dialog until the worker closes it, and returns after the worker.
+    void RunJob(const std::function<void()>& body);
+    // The success steps of a worker: the document is modified and the views refresh.
+    void Succeeded();
+    bool Aborted();
+    // The commands of the effect table and the analysis and level commands; false when `id`
+    // is none of them.
+    bool RunTableCommand(uint32_t id);
+    // One analysis plug-in over the wave as a job; NotStarted when it cannot start (the
+    // user is told).
+    AnalysisRunner::Outcome RunAnalysisJob(const std::string& plugin, bool showResult);
+    void NormalizeCommand();
+    void RunStageJob(StreamStage& stage, uint32_t newRate = 0);
+    void RunEffectJob(FrameEffect& effect, bool selectionOnly);
+    void RunMergeJob(MergeOperation& operation, const std::string& otherPath);
+    // A copy of the selection (or the whole wave) to `target` with or without the dialog.
+    void RunCopyJob(const std::string& target, bool whole);
+    // A job without the progress dialog (the background copy, the peak scan).
+    void StartBackground(const std::function<void()>& body);
+    void StartBackgroundCopy(const std::string& target, bool whole);
+    void StartPeakScan();
+    void JoinBackground();
+
+    // Edit commands.
+    void Undo();
+    void Redo();
+    void AfterVersionSwitch();
+    void Cut();
+    void RunCutStage(CutToFileStage& stage);
+    void Copy();
+    void Paste();
+    void PasteFile(const std::string& path);
+    void Connect(bool after, const std::string& path);
+    void Delete();
+    void Trim();
+    void Mix(const std::string& path);
+    void CrossFade(const std::string& path);
+    void ReverseSelection();
+    void InsertSilence();
+    void Silence();
+    void Fade(double startGain, double endGain);
+    void DcAdjustCommand();
+    void SetOutFormat();
+    void ReDraw();
+    void EditFromOutFile();
+    void ImportClipboard(const std::string& path);
+
+    // File commands with their dialogs.
+    void OpenWithDialog(const std::string& folder);
+    void Save();
+    void SaveAs();
+    void SaveAndClose();
+    // Save & Close's dialog and move; false when the dialog was cancelled or the move failed.
+    bool SaveAndCloseMove();
+    void CopyToFile();
+    void CutToFile();
+    void DivideByMark();
+    void SeparateChannels();
+
+    // A save or open dialog for waves starting in `folder` (empty: the most recent folder).
+    FileDialogRequest WaveDialog(bool save, const std::string& folder) const;
+    // The chosen target of a dialog, with ".wav" when typed without an extension; nothing on
+    // Cancel or when it is one of the document's own files (the user is told).
+    std::optional<std::string> AskTarget(FileDialogRequest request);
+    // The current version, the versions next to it, the user's file or the temp file.
+    bool IsDocumentFile(const std::string& path) const;
+    static bool SameFile(const std::string& a, const std::string& b);
+    // Waits until the background copy has written its target's header; false when it ended
+    // without (it could not create the target).
+    bool WaitForCopyStart();
+    // Saving under a foreign type: the current version (16 bits at most) through a
+    // file-format plug-in. False when nothing was written.
+    bool SaveConverted(const std::string& target);
+    // A file-format plug-in converts `input` into `output`: decode into a wave, or encode a
+    // wave. False when the plug-in refused; failures before that raise their text.
+    bool ConvertFile(const std::string& input, const std::string& output, bool decode);
+
+    bool DocumentRule(uint32_t id, uint32_t needs) const;
+
+    Services services_;
+    EffectTable effects_;
+    ProgressDialog progress_;
+    WaveStore store_;
+    std::string jobPath_;
+    std::string jobPath2_;
+    int32_t wholeFile_ = 0;
+    double lastAnalysisResult_ = 0.0;
+    uint32_t targetRate_ = 0;
+    RecentList recentFolders_{"FileOpen", "Folder%d", 10};
+    RecentList recentFiles_{"Recent File List", "File%d", 9};
+
+    std::atomic<int32_t> busy_{0};
+    std::atomic<int32_t> dialogOpen_{0};
+    std::atomic<bool> modified_{false};
+    std::string title_;
+    std::string pathName_;
+    std::thread background_;  // the background copy or the peak scan
+    std::atomic<int32_t> backgroundRunning_{0};
+};
+
+}  // namespace orvando

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvando {
+
+// The file types of the wave file dialogs, as "Text|pattern|...||".
+inline constexpr const char* kWaveFilter = "PCM Wave File (*.wav)|*.wav|All Files (*.*)|*.*||";
+inline constexpr const char* kWaveMp3Filter =
+    "PCM Wave File (*.wav)|*.wav|MP3 File (*.mp3)|*.mp3|All Files (*.*)|*.*||";
+
+// The wave file dialog's rules that are not drawing: its format row and the extension it
+// gives a name typed without one.
+
+// The bits the dialog shows and writes for a wave of `bits`: 32-bit samples are treated as 24.
+uint32_t DialogBits(uint32_t bits);
+// "%d Hz, %d bit, モノラル" for one channel, "%d Hz, %d bit, ステレオ" otherwise.
+std::string FormatText(uint32_t rate, uint32_t bits, uint32_t channels);
+// `path` with the extension of the chosen file type when its name has none: ".wav" for the
+// first type, ".mp3" for the second, ".wav" for any other.
+std::string WithTypeExtension(const std::string& path, int typeIndex);
+bool HasExtension(const std::string& path, const std::string& extension);
+
+}  // namespace orvando
