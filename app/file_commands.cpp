@@ -333,11 +333,18 @@ void COrvandoDoc::CutToFile() {
 void COrvandoDoc::DivideByMark() {
     FileDialogRequest request = WaveDialog(true, std::string());
     request.overwritePrompt = true;
-    const auto chosen = AskTarget(request);
-    if (!chosen) return;
+    const auto file = services_.ui->AskFile(request);
+    if (!file) return;
+    // The chosen name is only the pattern: the numbered files are the ones written.
+    const std::string chosen = WithTypeExtension(file->path, 0);
+    const std::vector<uint32_t> marks = store_.Marks().Positions();
+    for (size_t i = 0; i <= marks.size(); ++i)
+        if (IsDocumentFile(NumberedName(chosen, i))) {
+            ShowStop("Cannot save this file.");
+            return;
+        }
     SelectionRange& selection = store_.Selection();
     const SelectionRange kept = selection;
-    const std::vector<uint32_t> marks = store_.Marks().Positions();
     const uint32_t length = store_.Format().GetLength();
     for (size_t i = 0; i <= marks.size(); ++i) {
         // A locked selection is not moved: every file then receives it.
@@ -345,11 +352,11 @@ void COrvandoDoc::DivideByMark() {
             selection.start = i == 0 ? 0 : marks[i - 1];
             selection.end = i < marks.size() ? marks[i] : length;
         }
-        RunCopyJob(NumberedName(*chosen, i), false);
+        RunCopyJob(NumberedName(chosen, i), false);
         if (Aborted()) break;
     }
     selection = kept;
-    RememberFolder(NumberedName(*chosen, 0));
+    RememberFolder(NumberedName(chosen, 0));
 }
 
 void COrvandoDoc::SeparateChannels() {
