@@ -70,7 +70,7 @@ void CopyRange(WaveStore& store, const std::string& target, bool whole) {
     if (!writer.Open(replacing.PartPath(), &error)) {
         TellUser(store, error);
         writer.Open(store.GetTempPath(), nullptr);
-        store.CopyStarted().store(1);  // the copy is over: whoever waits for it must not hang
+        // The flag stays down: no copy began, and whoever waits for it watches the job end.
         return;
     }
     // Copy runs make no version: the peak summary stays that of the current version.

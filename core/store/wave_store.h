@@ -83,7 +83,8 @@ class WaveStore {
     std::atomic<int32_t>& SelectionOnlyFlag() { return selectionOnly_; }
     // Whether the peak summary of the current version came from its cache file.
     bool PeaksFromCache() const { return peaksFromCache_.load() != 0; }
-    // Raised by a copy run once its target's header is written; saving waits for it.
+    // Raised by a copy run once its target's header is written; saving waits for it (or for
+    // the copy's end: a target that cannot be created never raises it).
     std::atomic<int32_t>& CopyStarted() { return copyStarted_; }
 
     WaveFileReader& PlayReader() { return playReader_; }
