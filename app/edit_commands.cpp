@@ -182,9 +182,8 @@ void COrvandoDoc::EditFromOutFile() {
 
     ChoiceRequest modes;
     const bool empty = SelectionEmpty();
-    // Real Mix joins the list with the effect dialog.
     modes.options = {{"&Open", false},        {"&Paste", true},          {"&Mix", true},
-                     {"&Real Mix", false},    {"&Cross Fade", !empty},   {"&Before Connect", true},
+                     {"&Real Mix", !empty},   {"&Cross Fade", !empty},   {"&Before Connect", true},
                      {"&After Connect", true}, {"&Copy", true}};
     modes.selected = kEditPaste;
     const auto mode = services_.ui->AskChoice(modes);
@@ -198,6 +197,9 @@ void COrvandoDoc::EditFromFile(const std::string& path, int mode) {
     switch (mode) {
     case kEditPaste: PasteFile(path); break;
     case kEditMix: Mix(path); break;
+    case kEditRealMix:
+        if (!SelectionEmpty()) RealMix(path);
+        break;
     case kEditCrossFade: CrossFade(path); break;
     case kEditBefore: Connect(false, path); break;
     case kEditAfter: Connect(true, path); break;

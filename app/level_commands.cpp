@@ -37,7 +37,7 @@ bool COrvandoDoc::RunTableCommand(uint32_t id) {
         NormalizeCommand();
         return true;
     }
-    return false;
+    return RunEffectTableCommand(id);
 }
 
 }  // namespace orvando

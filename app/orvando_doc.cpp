@@ -70,6 +70,9 @@ bool COrvandoDoc::IsEnabled(uint32_t id) const {
     context.pluginFileExists = [this](const std::string& file) {
         return PluginFileExists(services_.folders, file);
     };
+    // A plug-in that is not in Kfx/ has no menu item, so its command cannot be given.
+    if (const std::string* file = effects_.FindEffect(id); file && !context.pluginFileExists(*file))
+        return false;
     if (auto state = EffectMenuRules(effects_).StateOf(id, context))
         return state->enabled && !state->removeItem;
     if (effects_.IsAnalysisCommand(id))

@@ -126,6 +126,25 @@ class COrvandoDoc {
     // user is told).
     AnalysisRunner::Outcome RunAnalysisJob(const std::string& plugin, bool showResult);
     void NormalizeCommand();
+
+    // Effects with their dialog. The effect takes the wave's format (or, with waveOption
+    // false, only the language) and describes its parameters.
+    void DescribeEffect(FrameEffect& effect, bool waveOption);
+    int16_t Language() const;
+    // The effect dialog on the remembered knobs; on OK the values and the selection-only
+    // choice are taken. The knobs are remembered either way. allowExtras false keeps the
+    // selection-only box off.
+    bool AskEffectParams(FrameEffect& effect, bool allowExtras, bool* selectionOnly);
+    // An effect plug-in of Kfx/: loaded, asked for, run.
+    void RunEffectCommand(const std::string& file);
+    // A built-in effect the caller made, asked for and run.
+    void RunCurrentEffect(FrameEffect& effect);
+    bool RunEffectTableCommand(uint32_t id);
+    void AutoMaximizeCommand();
+    void SampleRateConvertCommand();
+    void BothEndsSilenceDeleteCommand();
+    void BothEndsSilenceInsertCommand();
+    void RealMix(const std::string& path);
     void RunStageJob(StreamStage& stage, uint32_t newRate = 0);
     void RunEffectJob(FrameEffect& effect, bool selectionOnly);
     void RunMergeJob(MergeOperation& operation, const std::string& otherPath);

@@ -184,7 +184,7 @@ void ScriptedUi::QueueChoice(std::optional<int> choice) {
     choices_.push_back(choice);
 }
 
-void ScriptedUi::QueueEffect(std::optional<std::vector<int32_t>> values,
+void ScriptedUi::QueueEffect(std::optional<std::vector<double>> values,
                              std::optional<bool> selectionOnly) {
     std::lock_guard<std::mutex> lock(mutex_);
     effects_.push_back({std::move(values), selectionOnly});

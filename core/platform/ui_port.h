@@ -56,7 +56,7 @@ struct ChoiceRequest {
 struct EffectDialogRequest {
     std::string title;
     std::vector<std::string> paramNames;
-    std::vector<int32_t> values;  // delivered values, one per parameter; changed on OK
+    std::vector<double> values;  // delivered values, one per parameter; changed on OK
     bool selectionOnly = false;   // changed on OK
     bool selectionOnlyAllowed = true;
 };
@@ -156,7 +156,7 @@ public:
     void QueueFormat(std::optional<Format> format);
     void QueueChoice(std::optional<int> choice);
     // OK with these values (missing ones keep the request's) or, with nothing, Cancel.
-    void QueueEffect(std::optional<std::vector<int32_t>> values,
+    void QueueEffect(std::optional<std::vector<double>> values,
                      std::optional<bool> selectionOnly = std::nullopt);
     // OK after this change of the fields, or Cancel when nothing is given.
     void QueuePluginDialog(std::function<void(PluginDialog&)> answer);
@@ -180,7 +180,7 @@ private:
     std::deque<std::optional<Format>> formats_;
     std::deque<std::optional<int>> choices_;
     struct EffectAnswer {
-        std::optional<std::vector<int32_t>> values;
+        std::optional<std::vector<double>> values;
         std::optional<bool> selectionOnly;
     };
     std::deque<EffectAnswer> effects_;

@@ -75,10 +75,10 @@ TEST(ScriptedUiTest, EffectDialogTakesGivenValuesAndKeepsTheRest) {
     EffectDialogRequest request;
     request.values = {1, 2, 3};
     EXPECT_FALSE(ui.RunEffectDialog(request));  // Cancel changes nothing
-    EXPECT_EQ(request.values, (std::vector<int32_t>{1, 2, 3}));
-    ui.QueueEffect(std::vector<int32_t>{7, 8}, true);
+    EXPECT_EQ(request.values, (std::vector<double>{1, 2, 3}));
+    ui.QueueEffect(std::vector<double>{7, 8}, true);
     EXPECT_TRUE(ui.RunEffectDialog(request));
-    EXPECT_EQ(request.values, (std::vector<int32_t>{7, 8, 3}));
+    EXPECT_EQ(request.values, (std::vector<double>{7, 8, 3}));
     EXPECT_TRUE(request.selectionOnly);
 }
 
