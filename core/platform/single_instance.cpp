@@ -113,12 +113,12 @@ bool SingleInstance::HandOff(const std::string& path) const {
     const uint32_t head[2] = {kHandOffTag, static_cast<uint32_t>(path.size())};
     const bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                       WriteAll(fd, head, sizeof head) && WriteAll(fd, path.data(), path.size());
-    // Wait until the running instance has read it: it closes its end then.
+    // Wait until the running instance has read it (it closes its end then), but not for ever:
+    // a running instance that is busy takes it in later from the socket's queue.
     char ignored;
     if (sent) {
         pollfd waiting{fd, POLLIN, 0};
-        ::poll(&waiting, 1, 2000);
-        (void)::read(fd, &ignored, 1);
+        if (::poll(&waiting, 1, 2000) > 0) (void)::read(fd, &ignored, 1);
     }
     ::close(fd);
     return sent;

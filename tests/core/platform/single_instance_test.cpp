@@ -78,6 +78,16 @@ TEST(SingleInstanceTest, ASecondStartHandsItsFileToTheFirst) {
     EXPECT_TRUE(next->IsFirst());
 }
 
+TEST(SingleInstanceTest, AHandOffDoesNotWaitForeverForABusyInstance) {
+    test::TempDir dir;
+    const std::string folder = dir / "run";
+    auto first = SingleInstance::Acquire(folder);
+    auto second = SingleInstance::Acquire(folder);
+    // Nobody reads now: the hand-off gives up waiting, and the path waits in the socket.
+    EXPECT_TRUE(second->HandOff("/music/later.wav"));
+    EXPECT_EQ(first->TakeHandOffs(), std::vector<std::string>{"/music/later.wav"});
+}
+
 TEST(SingleInstanceTest, AFolderOthersCanEnterIsNotUsed) {
     test::TempDir dir;
     const std::string folder = dir / "open";

@@ -1,0 +1,70 @@
+#include "app/application.h"
+
+#include "core/platform/file_system.h"
+
+namespace orvando {
+
+Application::CommandLine Application::ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--home") {
+            if (i + 1 >= args.size()) {
+                line.error = "--home needs a folder";
+                return line;
+            }
+            line.home = args[++i];
+        } else if (arg.rfind("--home=", 0) == 0) {
+            line.home = arg.substr(7);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            line.error = "unknown option: " + arg;
+            return line;
+        } else if (line.file.empty()) {
+            line.file = arg;
+        }
+    }
+    return line;
+}
+
+Application::Application(Folders folders)
+    : folders_(std::move(folders)), profile_(folders_.IniPath()) {}
+
+Application::~Application() = default;
+
+bool Application::ClaimInstance(const std::string& file, const std::string& runtimeFolder) {
+    instance_ = SingleInstance::Acquire(runtimeFolder);
+    // Without a usable runtime folder the program runs on its own.
+    if (!instance_->IsUsable() || instance_->IsFirst()) return true;
+    if (!file.empty()) instance_->HandOff(file);
+    return false;
+}
+
+COrvandoDoc& Application::Start(Poster* poster, UiPort* ui, const std::string& file) {
+    // The preset folders of the effect dialogs live under Effect/.
+    CreateFolder(folders_.InHome("Effect/"));
+    doc_ = std::make_unique<COrvandoDoc>(Services{folders_, &profile_, poster, ui});
+    if (!file.empty()) doc_->OpenPath(file);
+    profile_.WriteInt("Kfx", "Language", 0);
+    return *doc_;
+}
+
+void Application::OpenHandOffs() {
+    if (!instance_ || !doc_) return;
+    for (const std::string& path : instance_->TakeHandOffs()) {
+        doc_->WaitForJobs();
+        doc_->OpenPath(path);
+    }
+}
+
+bool Application::ShowSplash() const { return profile_.GetInt("Option", "TitleShow", 1) != 0; }
+
+bool Application::StartMaximized() const {
+    return profile_.GetInt("WindowPosition", "Zoom", 0) != 0;
+}
+
+std::string Application::HelpTopicPath(const std::string& topic) const {
+    const std::string path = folders_.InProgram("help/" + topic);
+    return FileExists(path) ? path : std::string();
+}
+
+}  // namespace orvando

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/orvando_doc.h"
+#include "core/platform/folders.h"
+#include "core/platform/profile.h"
+#include "core/platform/single_instance.h"
+
+namespace orvando {
+
+class Poster;
+class UiPort;
+
+// The start of the program and what it owns besides the document: the settings store, the
+// single-instance lock, help topics. The editor adds its window on top; everything here
+// runs without one, on the user-interface thread.
+class Application {
+  public:
+    // "Cannot open the Help file.": a help topic that is not there or cannot be shown.
+    static constexpr const char* kHelpMissing = "Cannot open the Help file.";
+
+    struct CommandLine {
+        std::string home;  // --home DIR
+        std::string file;  // the first argument that is not an option
+        std::string error;  // a usage error, empty when the line is fine
+    };
+    static CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+    // The settings store is the home folder's "Orvando.ini".
+    explicit Application(Folders folders);
+    ~Application();
+
+    // One editor per user: true when this process is the one to run. A later start hands
+    // `file` (when there is one) to the running one and gets false; it then ends without a
+    // window. An empty runtime folder takes the user's own.
+    bool ClaimInstance(const std::string& file, const std::string& runtimeFolder = std::string());
+
+    // Makes the document (its store creates the folders and asks about leftovers), opens
+    // `file` when given, and writes Kfx/Language 0, as every start does.
+    COrvandoDoc& Start(Poster* poster, UiPort* ui, const std::string& file);
+
+    // The files later starts handed over, each opened as the document in turn (OpenPath
+    // offers to save changes first). The window calls it when the instance socket is
+    // readable; its descriptor is Instance()->ListenDescriptor().
+    void OpenHandOffs();
+
+    // Settings the window reads at start: the splash (Option/TitleShow, default 1) and a
+    // maximised window (WindowPosition/Zoom, default 0).
+    bool ShowSplash() const;
+    bool StartMaximized() const;
+    // The page of a help topic: help/<topic> in the program folder; empty when missing (the
+    // caller shows kHelpMissing).
+    std::string HelpTopicPath(const std::string& topic) const;
+
+    const Folders& GetFolders() const { return folders_; }
+    Profile& Settings() { return profile_; }
+    COrvandoDoc* Document() { return doc_.get(); }
+    SingleInstance* Instance() { return instance_.get(); }
+
+  private:
+    Folders folders_;
+    Profile profile_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<COrvandoDoc> doc_;
+};
+
+}  // namespace orvando

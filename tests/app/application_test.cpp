@@ -1,0 +1,92 @@
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
+#include "tests/support/test_env.h"
+#include "tests/support/wave_maker.h"
+
+namespace orvando::test {
+namespace {
+
+struct ApplicationTest : ::testing::Test {
+    TestEnv env;
+    std::string runtime;
+
+    void SetUp() override {
+        runtime = env.dir / "run/";
+        std::filesystem::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+    }
+};
+
+TEST_F(ApplicationTest, CommandLineTakesTheHomeAndTheFirstFile) {
+    auto line = Application::ParseCommandLine({"--home", "/h", "a.wav", "b.wav"});
+    EXPECT_EQ(line.home, "/h");
+    EXPECT_EQ(line.file, "a.wav");
+    EXPECT_TRUE(line.error.empty());
+    EXPECT_EQ(Application::ParseCommandLine({"--home=/x"}).home, "/x");
+    EXPECT_FALSE(Application::ParseCommandLine({"--home"}).error.empty());
+    EXPECT_FALSE(Application::ParseCommandLine({"--bogus"}).error.empty());
+}
+
+TEST_F(ApplicationTest, StartOpensTheFileAndWritesLanguageZero) {
+    env.profile->WriteInt("Kfx", "Language", 1);
+    const std::string wave = env.dir / "take.wav";
+    WriteStaircase(wave, 500);
+    Application app(env.folders);
+    ASSERT_TRUE(app.ClaimInstance(wave, runtime));
+    COrvandoDoc& doc = app.Start(&env.poster, &env.ui, wave);
+    doc.WaitForJobs();
+    EXPECT_EQ(doc.Store().Format().GetLength(), 500u);
+    EXPECT_EQ(doc.Title(), "take.wav");
+    EXPECT_EQ(Profile(env.folders.IniPath()).GetInt("Kfx", "Language", 7), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(env.folders.home + "Effect"));
+}
+
+TEST_F(ApplicationTest, ALaterStartHandsItsFileToTheRunningOne) {
+    const std::string first = env.dir / "first.wav";
+    const std::string second = env.dir / "second.wav";
+    WriteStaircase(first, 100);
+    WriteStaircase(second, 300);
+    Application running(env.folders);
+    ASSERT_TRUE(running.ClaimInstance(first, runtime));
+    COrvandoDoc& doc = running.Start(&env.poster, &env.ui, first);
+
+    Application plain(env.folders);
+    EXPECT_FALSE(plain.ClaimInstance("", runtime));  // a later start without a file just ends
+
+    // A later start with a file waits until the running one has taken it in.
+    bool laterRuns = true;
+    std::thread later([&] { laterRuns = Application(env.folders).ClaimInstance(second, runtime); });
+    for (int i = 0; i < 500 && doc.Title() != "second.wav"; ++i) {
+        running.OpenHandOffs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    later.join();
+    EXPECT_FALSE(laterRuns);  // it ends
+    doc.WaitForJobs();
+    EXPECT_EQ(doc.Title(), "second.wav");
+    EXPECT_EQ(doc.Store().Format().GetLength(), 300u);
+}
+
+TEST_F(ApplicationTest, WindowSettingsAndHelpTopics) {
+    Application app(env.folders);
+    EXPECT_TRUE(app.ShowSplash());
+    EXPECT_FALSE(app.StartMaximized());
+    app.Settings().WriteInt("Option", "TitleShow", 0);
+    app.Settings().WriteInt("WindowPosition", "Zoom", 1);
+    EXPECT_FALSE(app.ShowSplash());
+    EXPECT_TRUE(app.StartMaximized());
+
+    EXPECT_EQ(app.HelpTopicPath("index.html"), "");
+    std::filesystem::create_directories(env.folders.program + "help");
+    WriteAll(env.folders.program + "help/index.html", "<html></html>");
+    EXPECT_EQ(app.HelpTopicPath("index.html"), env.folders.program + "help/index.html");
+}
+
+}  // namespace
+}  // namespace orvando::test
