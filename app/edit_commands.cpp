@@ -20,20 +20,16 @@
 
 namespace orvando {
 
-void COrvandoDoc::Undo() {
-    DetachPlayer();
-    try {
-        store_.Undo();
-    } catch (const OrvandoError& e) {
-        ShowStop(e.what());
-    }
-    AfterVersionSwitch();
-}
+void COrvandoDoc::Undo() { SwitchVersion(true); }
+void COrvandoDoc::Redo() { SwitchVersion(false); }
 
-void COrvandoDoc::Redo() {
+void COrvandoDoc::SwitchVersion(bool back) {
     DetachPlayer();
     try {
-        store_.Redo();
+        if (back)
+            store_.Undo();
+        else
+            store_.Redo();
     } catch (const OrvandoError& e) {
         ShowStop(e.what());
     }
@@ -126,10 +122,9 @@ void COrvandoDoc::CrossFade(const std::string& path) {
 }
 
 void COrvandoDoc::ReverseSelection() {
-    RunJob([this] {
+    RunVersionJob([this] {
         Reverse(store_);
-        if (!Aborted()) Succeeded();
-        RestorePlayRange();
+        return true;
     });
 }
 
@@ -151,10 +146,7 @@ void COrvandoDoc::Fade(double startGain, double endGain) {
 }
 
 void COrvandoDoc::DcAdjustCommand() {
-    RunJob([this] {
-        if (DcAdjust(store_) && !Aborted()) Succeeded();
-        RestorePlayRange();
-    });
+    RunVersionJob([this] { return DcAdjust(store_); });
 }
 
 void COrvandoDoc::SetOutFormat() {

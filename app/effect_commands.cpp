@@ -85,12 +85,16 @@ void COrvandoDoc::AutoMaximizeCommand() {
     RunCurrentEffect(effect);
 }
 
-void COrvandoDoc::SampleRateConvertCommand() {
-    RateConvertParams params;
+bool COrvandoDoc::AskBuiltInParams(FrameEffect& params) {
+    StopPlayback();
     DescribeEffect(params, true);
     bool selectionOnly = false;
-    if (!AskEffectParams(params, false, &selectionOnly)) return;
-    StopPlayback();
+    return AskEffectParams(params, false, &selectionOnly);
+}
+
+void COrvandoDoc::SampleRateConvertCommand() {
+    RateConvertParams params;
+    if (!AskBuiltInParams(params)) return;
     const auto target = static_cast<uint32_t>(std::trunc(params.paramValues[0]));
     RateConvertStage stage(services_.folders, store_.Format().GetRate(), target);
     RunStageJob(stage, target);
@@ -98,28 +102,16 @@ void COrvandoDoc::SampleRateConvertCommand() {
 }
 
 void COrvandoDoc::BothEndsSilenceDeleteCommand() {
-    StopPlayback();
     SilenceCutParams params;
-    DescribeEffect(params, true);
-    bool selectionOnly = false;
-    if (!AskEffectParams(params, false, &selectionOnly)) return;
-    RunJob([&] {
-        if (BothEndsSilenceDelete(store_, params) && !Aborted()) Succeeded();
-        RestorePlayRange();
-    });
+    if (!AskBuiltInParams(params)) return;
+    RunVersionJob([&] { return BothEndsSilenceDelete(store_, params); });
     ResetSelection();
 }
 
 void COrvandoDoc::BothEndsSilenceInsertCommand() {
-    StopPlayback();
     SideSilenceParams params;
-    DescribeEffect(params, true);
-    bool selectionOnly = false;
-    if (!AskEffectParams(params, false, &selectionOnly)) return;
-    RunJob([&] {
-        if (BothEndsSilenceInsert(store_, params) && !Aborted()) Succeeded();
-        RestorePlayRange();
-    });
+    if (!AskBuiltInParams(params)) return;
+    RunVersionJob([&] { return BothEndsSilenceInsert(store_, params); });
 }
 
 void COrvandoDoc::RealMix(const std::string& path) {

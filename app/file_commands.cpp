@@ -11,6 +11,7 @@
 #include "core/platform/poster.h"
 #include "core/platform/ui_port.h"
 #include "core/wave/wave_header.h"
+#include "hosts/format_converter.h"
 #include "core/pipeline/runs.h"
 #include "ops/cut_to_file_stage.h"
 

@@ -1,18 +1,13 @@
 #include "app/orvando_doc.h"
-#include "core/platform/error.h"
+#include "hosts/format_converter.h"
 
 namespace orvando {
 
-bool HasExtension(const std::string& path, const std::string& extension) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = path.substr(dot);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == extension;
-}
-
-bool COrvandoDoc::ConvertFile(const std::string&, const std::string&, bool) {
-    throw OrvandoError("変換できません。");
+bool COrvandoDoc::ConvertFile(const std::string& input, const std::string& output, bool decode) {
+    FormatConverter converter(services_, progress_);
+    const auto direction =
+        decode ? FormatConverter::Direction::Decode : FormatConverter::Direction::Encode;
+    return converter.Convert(input, output, direction) == 1;
 }
 
 }  // namespace orvando

@@ -201,24 +201,35 @@ void COrvandoDoc::RememberFolder(const std::string& path) {
 
 // ---- jobs ----
 
+void COrvandoDoc::WorkerBody(const std::function<void()>& body) {
+    busy_.store(1);
+    store_.AbortFlag().store(0);
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ShowStop(e.what());
+    }
+}
+
 void COrvandoDoc::RunJob(const std::function<void()>& body) {
     StopPlayback();
     JoinBackground();
     busy_.store(1);
     std::thread worker([this, &body] {
-        busy_.store(1);
-        store_.AbortFlag().store(0);
-        try {
-            body();
-        } catch (const std::exception& e) {
-            ShowStop(e.what());
-        }
+        WorkerBody(body);
         while (!progress_.IsUp()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Post(Target::ProgressDialog, cmd::kCloseProgress);
         busy_.store(0);
     });
     services_.ui->RunProgress(progress_);
     worker.join();
+}
+
+void COrvandoDoc::RunVersionJob(const std::function<bool()>& run) {
+    RunJob([&] {
+        if (run() && !Aborted()) Succeeded();
+        RestorePlayRange();
+    });
 }
 
 void COrvandoDoc::Succeeded() {
@@ -229,10 +240,7 @@ void COrvandoDoc::Succeeded() {
 bool COrvandoDoc::Aborted() { return store_.AbortFlag().load() != 0; }
 
 void COrvandoDoc::RunStageJob(StreamStage& stage, uint32_t newRate) {
-    RunJob([&] {
-        if (RunStage(store_, stage, newRate) && !Aborted()) Succeeded();
-        RestorePlayRange();
-    });
+    RunVersionJob([&] { return RunStage(store_, stage, newRate); });
 }
 
 void COrvandoDoc::RunEffectJob(FrameEffect& effect, bool selectionOnly) {
@@ -247,10 +255,9 @@ void COrvandoDoc::RunEffectJob(FrameEffect& effect, bool selectionOnly) {
 }
 
 void COrvandoDoc::RunMergeJob(MergeOperation& operation, const std::string& otherPath) {
-    RunJob([&] {
+    RunVersionJob([&] {
         RunMerge(store_, operation, otherPath);
-        if (!Aborted()) Succeeded();
-        RestorePlayRange();
+        return true;
     });
 }
 
@@ -265,13 +272,7 @@ void COrvandoDoc::StartBackground(const std::function<void()>& body) {
     busy_.store(1);
     backgroundRunning_.store(1);
     background_ = std::thread([this, body] {
-        busy_.store(1);
-        store_.AbortFlag().store(0);
-        try {
-            body();
-        } catch (const std::exception& e) {
-            ShowStop(e.what());
-        }
+        WorkerBody(body);
         busy_.store(0);
         backgroundRunning_.store(0);
     });

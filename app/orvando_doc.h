@@ -116,6 +116,11 @@ class COrvandoDoc {
     // Jobs. RunJob starts `body` on a worker with the busy flag set and the abort flag clear,
     // shows the progress dialog until the worker closes it, and returns after the worker.
     void RunJob(const std::function<void()>& body);
+    // A job that makes a version when `run` says so and the job was not cancelled.
+    void RunVersionJob(const std::function<bool()>& run);
+    // What every worker does around its work: busy flag up, abort flag down, and any error
+    // shown rather than lost.
+    void WorkerBody(const std::function<void()>& body);
     // The success steps of a worker: the document is modified and the views refresh.
     void Succeeded();
     bool Aborted();
@@ -135,6 +140,8 @@ class COrvandoDoc {
     // choice are taken. The knobs are remembered either way. allowExtras false keeps the
     // selection-only box off.
     bool AskEffectParams(FrameEffect& effect, bool allowExtras, bool* selectionOnly);
+    // The dialog of a built-in operation's parameters, without preview or selection-only.
+    bool AskBuiltInParams(FrameEffect& params);
     // An effect plug-in of Kfx/: loaded, asked for, run.
     void RunEffectCommand(const std::string& file);
     // A built-in effect the caller made, asked for and run.
@@ -159,6 +166,7 @@ class COrvandoDoc {
     // Edit commands.
     void Undo();
     void Redo();
+    void SwitchVersion(bool back);
     void AfterVersionSwitch();
     void Cut();
     void RunCutStage(CutToFileStage& stage);

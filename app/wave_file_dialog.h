@@ -20,6 +20,5 @@ std::string FormatText(uint32_t rate, uint32_t bits, uint32_t channels);
 // `path` with the extension of the chosen file type when its name has none: ".wav" for the
 // first type, ".mp3" for the second, ".wav" for any other.
 std::string WithTypeExtension(const std::string& path, int typeIndex);
-bool HasExtension(const std::string& path, const std::string& extension);
 
 }  // namespace orvando
