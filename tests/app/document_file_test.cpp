@@ -2,6 +2,7 @@
 
 #include "app/wave_file_dialog.h"
 #include "tests/app/document_fixture.h"
+#include "tests/support/fault_injection.h"
 
 namespace orvando::test {
 namespace {
@@ -174,6 +175,23 @@ TEST_F(DocumentTest, SaveAndCloseBackAtTheUsersFileMovesThatFile) {
     ASSERT_TRUE(Run(kSaveAndClose));
     EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(LeftsOf(env.dir / "renamed.wav"), Stairs(0, 1000));
+}
+
+TEST_F(DocumentTest, SaveAndCloseCopiesWhereItCannotMoveAcrossDisks) {
+    SmallDisk disk(env.dir / "work", 16 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    env.profile->WriteString("File", "WorkingFolder", disk.Path() + "/");
+    MakeDocument();
+    OpenStaircase(1000);
+    Select(0, 100);
+    ASSERT_TRUE(Run(kDelete));
+    const std::string version = CurrentPath();
+    ASSERT_EQ(version.rfind(disk.Path(), 0), 0u);  // the version is on the other disk
+    env.ui.QueueFile(env.dir / "kept.wav");
+    ASSERT_TRUE(Run(kSaveAndClose));
+    EXPECT_EQ(LeftsOf(env.dir / "kept.wav"), Stairs(100, 1000));
+    EXPECT_FALSE(FileExists(version));
+    EXPECT_TRUE(StopMessages().empty());
 }
 
 TEST_F(DocumentTest, CopyAndCutToFileWriteTheSelection) {
