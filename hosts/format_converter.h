@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "core/platform/library.h"
+#include "core/platform/services.h"
+
+namespace orvando {
+
+class ProgressDialog;
+
+// Whether the extension of `path` (from its last dot after the last "/", lower-cased) equals
+// `extension`, given with its dot (".wav"). A name without a dot has no extension.
+bool HasExtension(const std::string& path, const std::string& extension);
+
+// Converts a foreign file into a wave file or back with a file-format plug-in from the program
+// folder's "Kfm/": the plug-in's Init on the calling thread (the user-interface thread; it may
+// ask for settings), its Process on a worker while the progress dialog is shown modally with
+// Cancel disabled. One object per conversion, on the caller's stack.
+//
+// The plug-in's host window posts to the main window through services.poster (progress 158,
+// with repeats of the same percent dropped: an encoder reports every frame), shows its
+// messages through services.ui and runs its settings dialog as a PluginDialog. Needs a
+// poster that delivers to the progress dialog's modal loop and a ui.
+class FormatConverter {
+  public:
+    enum class Direction {
+        Encode,  // a 16-bit wave into the foreign file (saving)
+        Decode,  // the foreign file into a wave (opening)
+    };
+
+    // The dialog is the caller's (the document's) and outlives the converter.
+    FormatConverter(const Services& services, ProgressDialog& dialog);
+    ~FormatConverter();
+    FormatConverter(const FormatConverter&) = delete;
+    FormatConverter& operator=(const FormatConverter&) = delete;
+
+    // Converts input into output: the extension of the input when decoding, of the output
+    // when encoding, picks the plug-in; only ".mp3" is converted. 1 when the plug-in ran (its
+    // own errors it has shown itself, and the output may be missing or partial), 0 when its
+    // Init refused (nothing written). Raises OrvandoError with "変換できません。",
+    // "Kfmがみつかりません。", "Kfmがロードできません。" or "Kfmが壊れている可能性があります。".
+    int Convert(const std::string& input, const std::string& output, Direction direction);
+
+    // The full path of the first plug-in in Kfm/ (in the order the folder lists them) whose
+    // extensions contain `extension` (one leading dot stripped, case ignored) and which goes
+    // in `direction`; empty when none does. Every candidate is loaded and freed again.
+    static std::string FindPlugin(const Folders& folders, const std::string& extension,
+                                  Direction direction);
+
+  private:
+    Services services_;
+    ProgressDialog& dialog_;
+    Library library_;
+    std::atomic<int32_t> running_{0};
+};
+
+}  // namespace orvando
