@@ -35,11 +35,9 @@ COrvandoDoc::~COrvandoDoc() {
 
 // ---- state ----
 
-bool COrvandoDoc::HasWave() const { return const_cast<WaveStore&>(store_).Format().GetLength() != 0; }
+bool COrvandoDoc::HasWave() const { return store_.Format().GetLength() != 0; }
 
-bool COrvandoDoc::SelectionEmpty() const {
-    return const_cast<WaveStore&>(store_).Selection().IsEmpty();
-}
+bool COrvandoDoc::SelectionEmpty() const { return store_.Selection().IsEmpty(); }
 
 bool COrvandoDoc::ClipboardExists() const { return FileExists(store_.GetClipboardPath()); }
 

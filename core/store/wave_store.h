@@ -91,8 +91,10 @@ class WaveStore {
     WaveFileReader& ViewReader() { return viewReader_; }
     WaveFileWriter& Writer() { return writer_; }
     WaveFormatInfo& Format() { return format_; }
+    const WaveFormatInfo& Format() const { return format_; }
     ZoomState& Zoom() { return zoom_; }
     SelectionRange& Selection() { return selection_; }
+    const SelectionRange& Selection() const { return selection_; }
     PeakSummary& Peaks() { return peaks_; }
     MarkList& Marks() { return marks_; }
     const Services& GetServices() const { return services_; }

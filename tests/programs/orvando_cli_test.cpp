@@ -1,0 +1,425 @@
+// The batch editor as users run it: the built program with its real plug-ins, a home folder
+// of the test's own, statements from -e and from script files, and the files it writes.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/platform/profile.h"
+#include "tests/support/test_env.h"
+#include "tests/support/wave_maker.h"
+
+namespace orvando::test {
+namespace {
+
+struct CliRun {
+    int status = -1;  // the exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Starts the program in `folder` (so relative paths in statements are taken from there) with
+// standard output and error in files, or standard error on `errFd` when given.
+pid_t Start(const std::string& folder, const std::vector<std::string>& args, int errFd) {
+    std::vector<std::string> argv = {BuiltFile("orvando-cli")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The child: only async-signal-safe calls from here on.
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open((folder + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err =
+        errFd >= 0 ? errFd : open((folder + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    std::vector<char*> raw;
+    for (std::string& a : argv)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execv(raw[0], raw.data());
+    _exit(127);
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+struct BatchTest : ::testing::Test {
+    TempDir dir;
+
+    std::string Home() const { return dir / "home"; }
+
+    // The program with --home in the test's folder and these arguments.
+    CliRun Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--home", Home()});
+        return RawCli(args);
+    }
+    CliRun RawCli(const std::vector<std::string>& args) {
+        CliRun run;
+        run.status = Wait(Start(dir.Path(), args, -1));
+        run.out = ReadAll(dir.Path() + ".out");
+        run.err = ReadAll(dir.Path() + ".err");
+        return run;
+    }
+    // One -e per statement.
+    CliRun Statements(const std::vector<std::string>& statements) {
+        std::vector<std::string> args;
+        for (const std::string& s : statements) {
+            args.push_back("-e");
+            args.push_back(s);
+        }
+        return Cli(args);
+    }
+
+    std::string Staircase(uint32_t frames, const std::string& name = "take.wav") {
+        WriteStaircase(dir / name, frames);
+        return dir / name;
+    }
+
+    static std::string Info(uint32_t length, int version, int top, bool modified,
+                            uint32_t bits = 16, uint32_t channels = 2) {
+        return "length=" + std::to_string(length) + " rate=44100 bits=" + std::to_string(bits) +
+               " channels=" + std::to_string(channels) + " version=" + std::to_string(version) +
+               " top=" + std::to_string(top) + " modified=" + (modified ? "1" : "0") + "\n";
+    }
+
+    static std::vector<int16_t> Lefts(const std::string& path) {
+        const std::vector<int16_t> samples = ReadWave16(path);
+        std::vector<int16_t> lefts;
+        for (size_t i = 0; i < samples.size(); i += 2)
+            lefts.push_back(samples[i]);
+        return lefts;
+    }
+    static std::vector<int16_t> Stairs(uint32_t from, uint32_t to) {
+        std::vector<int16_t> lefts;
+        for (uint32_t i = from; i < to; ++i)
+            lefts.push_back(StairLeft(i));
+        return lefts;
+    }
+    static std::vector<int16_t> Concat(std::vector<int16_t> a, const std::vector<int16_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+    static uint32_t FramesIn(const std::string& path) {
+        const std::string bytes = ReadAll(path);
+        return bytes.size() < 44 ? 0 : uint32_t(bytes.size() - 44) / 4;
+    }
+};
+
+TEST_F(BatchTest, InfoDescribesTheOpenedWave) {
+    Staircase(1000);
+    const CliRun run = Statements({"open take.wav", "info"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Info(1000, 0, 0, false));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(BatchTest, DeleteUndoAndRedoSwitchVersions) {
+    Staircase(1000);
+    const CliRun run = Statements(
+        {"open take.wav", "select 100 300", "do delete", "info", "undo", "info", "redo", "info"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Info(800, 1, 1, true) + Info(1000, 0, 1, true) + Info(800, 1, 1, true));
+}
+
+TEST_F(BatchTest, SaveWritesTheEditedWaveAndLeavesTheSourceAlone) {
+    const std::string source = Staircase(1000);
+    const std::string original = ReadAll(source);
+    // 1 ms at 44.1 kHz is frame 44; the end beyond the wave is its length.
+    const CliRun run = Statements({"open take.wav", "select 00:00:00.001 300", "do Delete",
+                                   "save out/edited.wav", "save out/small.wav 8 1", "info"});
+    // The folder does not exist: the first save fails and nothing after it runs.
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("error: "), std::string::npos);
+    EXPECT_EQ(run.out, "");
+
+    std::filesystem::create_directory(dir / "out");
+    const CliRun saved = Statements({"open take.wav", "select 00:00:00.001 300", "do Delete",
+                                     "save out/edited.wav", "save out/small.wav 8 1", "info"});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.out, Info(744, 1, 1, false));
+    EXPECT_EQ(Lefts(dir / "out/edited.wav"), Concat(Stairs(0, 44), Stairs(300, 1000)));
+    const std::string small = ReadAll(dir / "out/small.wav");
+    ASSERT_GE(small.size(), 44u);
+    EXPECT_EQ(Le16(small, 22), 1);  // channels
+    EXPECT_EQ(Le16(small, 34), 8);  // bits
+    EXPECT_EQ(small.size(), 44u + 744u);
+    EXPECT_EQ(ReadAll(source), original);
+}
+
+TEST_F(BatchTest, ADisabledCommandEndsTheRunWithStatusOne) {
+    Staircase(1000);
+    const CliRun run = Statements({"open take.wav", "do cut", "info"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: command not available: Cut\n");
+    EXPECT_EQ(run.out, "");  // info did not run
+}
+
+TEST_F(BatchTest, ABrokenFileIsAnError) {
+    WriteAll(dir / "broken.wav", "RIFF\x10\0\0\0WAVEjunk" + std::string(20, 'x'));
+    const CliRun run = Statements({"open broken.wav", "info"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// Every statement is read before the first runs: a bad one anywhere ends the program with
+// status 2 and nothing done.
+TEST_F(BatchTest, UsageErrorsEndWithStatusTwoBeforeAnythingRuns) {
+    Staircase(1000);
+    const struct {
+        const char* statement;
+        const char* says;
+    } cases[] = {
+        {"frobnicate", "unknown statement: \"frobnicate\""},
+        {"open", "usage: open PATH"},
+        {"open \"take.wav", "a quote is not closed"},
+        {"select 10", "usage: select"},
+        {"select 10 2x", "not a position: \"2x\""},
+        {"select 0 10 middle", "not a channel"},
+        {"lock maybe", "usage: lock on|off"},
+        {"do", "usage: do NAME"},
+        {"do nosuchcommand", "unknown command: \"nosuchcommand\""},
+        {"do delete now", "usage: do \"Delete\""},
+        {"do \"copy to file\"", "usage: do \"Copy to File\" PATH"},
+        {"do \"edit from out file\" take.wav sideways", "not a mode: \"sideways\""},
+        {"effect \"no such effect\"", "unknown effect"},
+        {"effect \"Lpf Hpf\" 1 loud", "not a value: \"loud\""},
+        {"effect \"Real Mix\"", "usage: effect \"Real Mix\" clipboard|PATH"},
+        {"analyse nothing", "unknown analysis"},
+        {"format 12 2", "bits must be 8, 16 or 24"},
+        {"format 16 3", "channels must be 1 or 2"},
+        {"mp3 quad 128", "not an encode mode"},
+        {"mp3 joint 129", "not a bitrate"},
+        {"save out.wav 16", "usage: save PATH [BITS CHANNELS]"},
+        {"undo twice", "usage: undo"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Statements({"open take.wav", "info", c.statement});
+        EXPECT_EQ(run.status, 2) << c.statement;
+        EXPECT_EQ(run.out, "") << c.statement;
+        EXPECT_NE(run.err.find(std::string("-e 3: ") + c.says), std::string::npos)
+            << c.statement << ": " << run.err;
+    }
+}
+
+TEST_F(BatchTest, CommandLineErrorsEndWithStatusTwo) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {},                              // nothing to do
+             {"--frobnicate", "-e", "info"},  // unknown option
+             {"--lang", "fr", "-e", "info"},  // unknown language
+             {"-e"},                          // -e without its statement
+             {"missing-script.txt"},          // a script that cannot be read
+             {"a.txt", "b.txt"},              // two scripts
+         }) {
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args.front());
+        EXPECT_NE(run.err.find("usage: orvando-cli"), std::string::npos) << run.err;
+    }
+    const CliRun help = RawCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* statement :
+         {"open PATH", "select START END", "clipboard PATH", "do NAME", "effect NAME",
+          "analyse NAME", "format BITS CHANNELS", "mp3 MODE BITRATE", "save PATH", "undo", "info"})
+        EXPECT_NE(help.out.find(statement), std::string::npos) << statement;
+}
+
+TEST_F(BatchTest, ScriptsTakeQuotesAndComments) {
+    Staircase(1000, "my #1 take.wav");
+    WriteAll(dir / "edit.txt",
+             "# a whole line of comment\n"
+             "\n"
+             "open \"my #1 take.wav\"   # the take, with a blank and a # in its name\n"
+             "select \"0\" 100\r\n"  // a line from a Windows editor
+             "   do   \"Delete\"#not a comment: the word goes on\n");
+    const CliRun bad = Cli({"edit.txt"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("edit.txt:5: unknown command: \"Delete#not\""), std::string::npos)
+        << bad.err;
+
+    WriteAll(dir / "edit.txt",
+             "# a whole line of comment\n"
+             "\n"
+             "open \"my #1 take.wav\"   # the take, with a blank and a # in its name\n"
+             "select \"0\" 100\r\n"
+             "   do   \"Delete\" # gone\n"
+             "info\n");
+    // -e statements run first, then the script's lines.
+    const CliRun run = Cli({"-e", "info", "edit.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "length=0 rate=0 bits=16 channels=2 version=0 top=0 modified=0\n" +
+                           Info(900, 1, 1, true));
+}
+
+TEST_F(BatchTest, ClipboardThenPasteInsertsTheFile) {
+    Staircase(1000);
+    std::vector<int16_t> clip;
+    for (int16_t i = 0; i < 200; ++i) {
+        clip.push_back(int16_t(-1000 - i));
+        clip.push_back(int16_t(1000 + i));
+    }
+    WriteWave16(dir / "clip.wav", 2, 44100, clip);
+    const CliRun run = Statements({"open take.wav", "clipboard clip.wav", "select 500 500",
+                                   "do paste", "info", "save pasted.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Info(1200, 1, 1, true));
+    std::vector<int16_t> clipLefts;
+    for (size_t i = 0; i < clip.size(); i += 2)
+        clipLefts.push_back(clip[i]);
+    EXPECT_EQ(Lefts(dir / "pasted.wav"),
+              Concat(Concat(Stairs(0, 500), clipLefts), Stairs(500, 1000)));
+}
+
+TEST_F(BatchTest, SelectionTakesTheSetSelectionDialogsRules) {
+    Staircase(1000);
+    // The end beyond the wave becomes its length; reversed positions are swapped; 10 ms are
+    // 441 frames.
+    CliRun run = Statements({"open take.wav", "select 5000 00:00:00.010", "do delete", "info"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Info(441, 1, 1, true));
+
+    // A locked selection stays as it was.
+    run = Statements({"open take.wav", "select 0 100", "lock on", "select 200 300", "select none",
+                      "do delete", "info"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Info(900, 1, 1, true));
+    EXPECT_NE(run.err.find("note: the selection is locked"), std::string::npos) << run.err;
+
+    // Select None empties the selection, so Delete is not available.
+    run = Statements({"open take.wav", "select all", "select none", "do delete"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: command not available: Delete\n");
+
+    // Without a wave there is nothing to select in.
+    run = Statements({"select 0 10"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: command not available: Set Selection\n");
+}
+
+TEST_F(BatchTest, DoAnswersTheDialogsOfTheCommand) {
+    Staircase(1000);
+    // Divide to File by Mark: one file per part between the marks (10 ms = frame 441).
+    CliRun run = Statements({"open take.wav", "mark add 250", "mark add 00:00:00.010",
+                             "do \"divide to file by mark\" part.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FramesIn(dir / "part00.wav"), 250u);
+    EXPECT_EQ(FramesIn(dir / "part01.wav"), 191u);
+    EXPECT_EQ(FramesIn(dir / "part02.wav"), 559u);
+
+    // By id, with the path of Copy to File; and LR Separate Out with its two paths.
+    run = Statements({"open take.wav", "select 10 20", "do 32950 ten.wav",
+                      "do \"LR Separate Out\" left.wav right.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lefts(dir / "ten.wav"), Stairs(10, 20));
+    // Mono files: 2 bytes a frame.
+    EXPECT_EQ(ReadAll(dir / "left.wav").size(), 44u + 2000u);
+    EXPECT_EQ(ReadAll(dir / "right.wav").size(), 44u + 2000u);
+
+    // Edit from Out File with its mode; a mode the dialog greys out is an error.
+    run = Statements({"open take.wav", "do \"edit from out file\" take.wav after", "info",
+                      "do \"edit from out file\" take.wav cross-fade", "info"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, Info(2000, 1, 1, true));
+    EXPECT_EQ(run.err, "error: the mode \"Cross Fade\" is not available here\n");
+}
+
+TEST_F(BatchTest, FormatSetsTheOutputFormat) {
+    Staircase(1000);
+    const CliRun run = Statements({"open take.wav", "format 24 1", "info"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Info(1000, 0, 0, false, 24, 1));
+}
+
+TEST_F(BatchTest, AnalysisResultsGoToStandardOutput) {
+    Staircase(1000);
+    const CliRun run =
+        Cli({"--lang", "en", "-e", "open take.wav", "-e", "analyse average", "-e", "analyse max"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Average", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\nMax"), std::string::npos) << run.out;
+}
+
+TEST_F(BatchTest, LangWritesTheLanguageSetting) {
+    Profile settings(Home() + "/Orvando.ini");
+    for (const auto& [lang, value] : {std::pair{"ja", 1}, std::pair{"en", 0}}) {
+        const CliRun run = Cli({"--lang", lang, "-e", "info"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(settings.GetInt("Kfx", "Language", -1), value) << lang;
+    }
+    // Without --lang the texts are English, as after every start of the editor.
+    EXPECT_EQ(Cli({"--lang", "ja", "-e", "info"}).status, 0);
+    EXPECT_EQ(Cli({"-e", "info"}).status, 0);
+    EXPECT_EQ(settings.GetInt("Kfx", "Language", -1), 0);
+}
+
+// The effect dialog takes the statement's values; a later run with none keeps the knobs where
+// the last one left them.
+TEST_F(BatchTest, EffectsTakeTheirValuesAndRememberThem) {
+    Staircase(1000);
+    // Lpf Hpf: low-pass fully open, no high-pass, volume -40 dB.
+    CliRun run =
+        Statements({"open take.wav", "select 0 100",
+                    "effect \"lpf hpf\" 100 1 0 -40 --selection-only", "info", "save quiet.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Info(1000, 1, 1, true));
+    std::vector<int16_t> lefts = Lefts(dir / "quiet.wav");
+    ASSERT_EQ(lefts.size(), 1000u);
+    for (uint32_t i = 0; i < 100; ++i)
+        EXPECT_LE(std::abs(lefts[i]), StairLeft(i) / 50 + 1) << i;
+    EXPECT_EQ(std::vector<int16_t>(lefts.begin() + 100, lefts.end()), Stairs(100, 1000));
+
+    // By its command id, with the remembered knobs and without the selection-only box.
+    run = Statements({"open take.wav", "select 0 100", "effect 40001", "save all.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    lefts = Lefts(dir / "all.wav");
+    ASSERT_EQ(lefts.size(), 1000u);
+    for (uint32_t i = 0; i < 1000; ++i)
+        EXPECT_LE(std::abs(lefts[i]), StairLeft(i) / 50 + 1) << i;
+
+    // More values than the effect has parameters.
+    run = Statements({"open take.wav", "effect compressor 1 2 3 4 5 6 7 8 9 10", "info"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: Compressor takes 7 values, not 10\n");
+    EXPECT_EQ(run.out, "");
+}
+
+// On a terminal, jobs draw a progress bar on standard error and take it away when they end.
+TEST_F(BatchTest, ATerminalShowsProgress) {
+    Staircase(300000);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t pid = Start(
+        dir.Path(),
+        {"--home", Home(), "-e", "open take.wav", "-e", "select 0 200000", "-e", "do reverse"},
+        slave);
+    close(slave);
+    std::string terminal;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the program has closed its end
+        terminal.append(buffer, size_t(n));
+    }
+    close(master);
+    EXPECT_EQ(Wait(pid), 0) << terminal;
+    EXPECT_NE(terminal.find("] 100%"), std::string::npos) << terminal;
+    EXPECT_TRUE(terminal.ends_with("\r\033[K")) << terminal;
+}
+
+}  // namespace
+}  // namespace orvando::test
