@@ -37,11 +37,24 @@ class ReplacingTarget {
 // failed, or nothing more can be read.
 void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer, uint32_t position,
                 uint32_t length) {
+    uint32_t rate = 0, bits = 0, channels = 0, total = 0;
+    writer.GetFormat(&rate, &bits, &channels, &total);
+    // In the file's own sample format the bytes go across as they are: decoding them and
+    // encoding them again would give the very same bytes.
+    const bool raw = reader.GetEncoding() == OutputEncoding(bits) &&
+                     reader.GetChannels() == channels &&
+                     reader.GetBlockAlign() == channels * BytesPerSample(OutputEncoding(bits));
     while (writer.Written() < length && !RunStopped(store)) {
         uint32_t count = kBlockFrames;
-        const StereoFrame* frames = reader.ReadFrames(position, &count);
-        if (count == 0) break;
-        writer.Write(frames, count);
+        if (raw) {
+            const uint8_t* bytes = reader.ReadRaw(position, &count);
+            if (count == 0) break;
+            writer.WriteRaw(bytes, count);
+        } else {
+            const StereoFrame* frames = reader.ReadFrames(position, &count);
+            if (count == 0) break;
+            writer.Write(frames, count);
+        }
         position += count;
     }
 }

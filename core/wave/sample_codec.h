@@ -20,6 +20,16 @@ enum class SampleEncoding {
 // Bytes of one sample of the encoding.
 uint32_t BytesPerSample(SampleEncoding encoding);
 
+// The encoding EncodeFrames writes for `bits`.
+inline SampleEncoding OutputEncoding(uint32_t bits) {
+    switch (bits) {
+        case 8: return SampleEncoding::UInt8;
+        case 16: return SampleEncoding::Int16;
+        case 24: return SampleEncoding::Int24;
+        default: return SampleEncoding::Float16;
+    }
+}
+
 // Turns `frames` frames of file samples into StereoFrames (a mono sample goes to both sides).
 void DecodeFrames(SampleEncoding encoding, uint32_t channels, const uint8_t* in, StereoFrame* out,
                   size_t frames);

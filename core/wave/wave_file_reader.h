@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/platform/file.h"
+#include "core/wave/sample_codec.h"
 #include "core/wave/wave_header.h"
 #include "sdk/stereo_frame.h"
 
@@ -65,6 +66,8 @@ class WaveFileReader {
     uint32_t GetFrames() const { return frames_; }
     uint32_t GetChannels() const { return channels_; }
     uint32_t GetBits() const { return bits_; }
+    SampleEncoding GetEncoding() const { return encoding_; }
+    uint32_t GetBlockAlign() const { return blockAlign_; }
     const WaveFormatBlock& GetFormat() const { return format_; }
     const std::string& GetPath() const { return file_.Path(); }
     uint32_t WindowStart() const { return windowStart_; }

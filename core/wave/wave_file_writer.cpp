@@ -72,8 +72,9 @@ bool WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, uint32_t channels, 
 }
 
 void WaveFileWriter::WriteRaw(const uint8_t* bytes, uint32_t frames) {
+    frames = std::min(frames, total_ - std::min(written_, total_));
     Put(bytes, size_t(frames) * (bits_ / 8) * channels_);
-    written_ += frames;
+    Count(frames);
 }
 
 bool WaveFileWriter::Write(const StereoFrame* frames, uint32_t count) {
@@ -86,11 +87,15 @@ bool WaveFileWriter::Write(const StereoFrame* frames, uint32_t count) {
         Put(buffer_.get(), n * frameBytes);
         done += n;
     }
-    written_ += count;
+    Count(count);
+    return true;
+}
+
+void WaveFileWriter::Count(uint32_t frames) {
+    written_ += frames;
     // Whole hundredths of the total, as the progress display has always counted them.
     percent_ = total_ > 100 ? written_ / double(total_ / 100) : 0.0;  // NOLINT(bugprone-integer-division)
     if (poster_) poster_->Post(Target::MainWindow, cmd::kProgress, static_cast<int64_t>(percent_));
-    return true;
 }
 
 void WaveFileWriter::FixSizes(uint32_t frames) {

@@ -30,7 +30,7 @@ class WaveFileWriter {
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
 
-    // Writes bytes already in the target format and counts the frames.
+    // Writes bytes already in the target format, as Write does frames.
     virtual void WriteRaw(const uint8_t* bytes, uint32_t frames);
     // Converts and writes `count` frames; what goes beyond the announced total is dropped.
     virtual bool Write(const StereoFrame* frames, uint32_t count);
@@ -57,6 +57,8 @@ class WaveFileWriter {
 
   private:
     bool Put(const void* bytes, size_t size);
+    // Counts written frames and posts the progress.
+    void Count(uint32_t frames);
 
     BlockObserver* observer_ = nullptr;
     uint32_t written_ = 0;

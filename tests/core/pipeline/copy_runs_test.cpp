@@ -128,6 +128,30 @@ TEST_F(StoreTest, CopyOfWholeWaveTakesTheCurrentVersion) {
     EXPECT_EQ(ReadAll(target), ReadAll(Version(1)));
 }
 
+TEST_F(StoreTest, CopyInTheFilesOwnFormatKeepsEveryByte) {
+    // Samples chosen to touch both ends of each encoding.
+    struct Case {
+        uint16_t bits, channels;
+        std::string data;
+    };
+    const std::vector<Case> cases = {
+        {8, 2, std::string("\x00\xff\x80\x7f\x01\xfe", 6)},
+        {16, 1, EncodeInt16({-32768, 32767, 0, -1, 1, 12345})},
+        {24, 2, EncodeInt24({-8388608, 8388607, 0, -1, 1, 654321})},
+    };
+    for (const Case& c : cases) {
+        WaveSpec spec;
+        spec.bits = c.bits;
+        spec.channels = c.channels;
+        WriteAll(userPath, MakeWave(spec, c.data));
+        Open(userPath);
+        store->Format().SetOutFormat(c.bits, c.channels);
+        const std::string target = env.dir / "same.wav";
+        CopyRange(*store, target, true);
+        EXPECT_EQ(DataBytes(target), c.data) << c.bits << " bits";
+    }
+}
+
 TEST_F(StoreTest, CopyReplacesExistingTargetAndReopensWriterOnTemp) {
     OpenStaircase(150000);
     Select(1000, 141000);
