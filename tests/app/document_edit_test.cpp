@@ -229,6 +229,37 @@ TEST_F(DocumentTest, NormalizeRaisesThePeakAndLeavesAFullScaleWaveAlone) {
     EXPECT_EQ(doc->Store().Current(), 1);
 }
 
+TEST_F(DocumentTest, DcAdjustTakesTheMeanOutOfTheWholeWave) {
+    const std::string path = env.dir / "offset.wav";
+    WriteWave16(path, 2, 44100, {1100, -900, 900, -1100, 1100, -900, 900, -1100});
+    ASSERT_TRUE(doc->OpenPath(path));
+    Settle();
+    Select(0, 1);  // the selection does not matter
+    ASSERT_TRUE(Run(kDcAdjust));
+    EXPECT_EQ(ReadWave16(CurrentPath()),
+              (std::vector<int16_t>{100, 100, -100, -100, 100, 100, -100, -100}));
+}
+
+TEST_F(DocumentTest, ReDrawRescansAndAverageShowsItsResult) {
+    env.InstallPlugin("Kan/MeanLevel.kan");
+    MakeDocument();
+    OpenStaircase(1000);
+    delivered.clear();
+    ASSERT_TRUE(Run(kReDraw));
+    bool scanned = false;
+    for (const auto& post : delivered) scanned |= post.id == cmd::kZoomNormal;
+    EXPECT_TRUE(scanned);
+    EXPECT_FALSE(doc->IsBusy());
+
+    const uint32_t average = 32796;  // "&Average...", a row of the analysis table
+    ASSERT_TRUE(doc->IsEnabled(average));
+    ASSERT_TRUE(Run(average));
+    ASSERT_FALSE(env.ui.Messages().empty());
+    EXPECT_EQ(env.ui.Messages().back().icon, UiPort::Icon::Information);
+    EXPECT_LT(doc->LastAnalysisResult(), 0.0);  // dB below full scale
+    EXPECT_EQ(doc->Store().Current(), 0);       // measuring makes no version
+}
+
 TEST_F(DocumentTest, LevelCommandsNeedTheirPlugin) {
     OpenStaircase(100);
     EXPECT_FALSE(doc->IsEnabled(kNormalize));

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "app/recent_list.h"
+#include "app/wave_file_dialog.h"
+#include "core/platform/profile.h"
+#include "tests/support/test_env.h"
+
+namespace orvando {
+namespace {
+
+TEST(WaveFileDialogTest, FormatTextShows32BitsAs24) {
+    EXPECT_EQ(FormatText(44100, 16, 1), "44100 Hz, 16 bit, モノラル");
+    EXPECT_EQ(FormatText(48000, 32, 2), "48000 Hz, 24 bit, ステレオ");
+    EXPECT_EQ(DialogBits(8), 8u);
+}
+
+TEST(WaveFileDialogTest, ANameWithoutExtensionTakesTheChosenTypes) {
+    const struct {
+        const char* path;
+        int type;
+        const char* expected;
+    } cases[] = {
+        {"/m/take", 0, "/m/take.wav"},
+        {"/m/take", 1, "/m/take.mp3"},
+        {"/m/take", 2, "/m/take.wav"},  // "All Files"
+        {"/m/take.wav", 1, "/m/take.wav"},
+        {"/m/take.aiff", 0, "/m/take.aiff"},
+        {"/m.dir/take", 0, "/m.dir/take.wav"},  // a dot in the folder is no extension
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithTypeExtension(c.path, c.type), c.expected) << c.path;
+}
+
+TEST(RecentListTest, MostRecentFirstWithoutRepeatsAndBoundedInSize) {
+    RecentList list("FileOpen", "Folder%d", 3);
+    for (const char* folder : {"/a/", "/b/", "/c/", "/b/", "/d/"}) list.Add(folder);
+    EXPECT_EQ(list.Entries(), (std::vector<std::string>{"/d/", "/b/", "/c/"}));
+    EXPECT_EQ(list.Front(), "/d/");
+    EXPECT_EQ(list.At(5), "");
+}
+
+TEST(RecentListTest, WrittenAndReadBackThroughTheSettings) {
+    test::TempDir dir;
+    Profile profile(dir / "Orvando.ini");
+    RecentList list("FileOpen", "Folder%d", 10);
+    list.Add("/a/");
+    list.Add("/b/");
+    list.Write(profile);
+    EXPECT_EQ(profile.GetString("FileOpen", "Folder1", ""), "/b/");
+    EXPECT_EQ(profile.GetString("FileOpen", "Folder2", ""), "/a/");
+    RecentList again("FileOpen", "Folder%d", 10);
+    again.Read(profile);
+    EXPECT_EQ(again.Entries(), list.Entries());
+}
+
+TEST(RecentListTest, ShortenedPathsKeepTheLastNameWhole) {
+    EXPECT_EQ(ShortenedPath("/home/ann/", 20), "/home/ann/");
+    EXPECT_EQ(ShortenedPath("/home/ann/music/take/", 20), "/home/ann/.../take/");
+    EXPECT_EQ(ShortenedPath("/x/a-very-long-folder-name/", 20), "a-very-long-folder-name/");
+    EXPECT_LE(ShortenedPath("/home/annabelle/music/live/2026/", 20).size(), 20u);
+}
+
+}  // namespace
+}  // namespace orvando
