@@ -47,9 +47,9 @@ void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer
     while (writer.Written() < length && !RunStopped(store)) {
         uint32_t count = kBlockFrames;
         if (raw) {
-            const uint8_t* bytes = reader.ReadRaw(position, &count);
+            count = std::min(count, reader.GetFrames() - std::min(position, reader.GetFrames()));
             if (count == 0) break;
-            writer.WriteRaw(bytes, count);
+            writer.WriteFrom(reader, position, count);
         } else {
             const StereoFrame* frames = reader.ReadFrames(position, &count);
             if (count == 0) break;

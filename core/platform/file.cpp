@@ -1,5 +1,8 @@
 #include "core/platform/file.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +67,42 @@ bool File::Append(const void* buffer, size_t bytes) {
         }
         p += n;
         bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool File::AppendFrom(File& source, uint64_t offset, uint64_t bytes) {
+    if (fd_ < 0 || source.fd_ < 0) return false;
+    auto in = static_cast<loff_t>(offset);
+    bool kernel = true;
+    std::vector<char> buffer;
+    while (bytes > 0) {
+        if (kernel) {
+            const ssize_t n = ::copy_file_range(source.fd_, &in, fd_, nullptr, bytes, 0);
+            if (n > 0) {
+                bytes -= static_cast<uint64_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            // Not between these files (another file system, an old kernel): copy by hand.
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                          errno == EOPNOTSUPP || errno == EBADF)) {
+                kernel = false;
+                continue;
+            }
+            SetError(n < 0 ? errno : EIO);  // 0: the source ended early
+            return false;
+        }
+        if (buffer.empty()) buffer.resize(1 << 20);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(bytes, buffer.size()));
+        const size_t got = source.ReadAt(static_cast<uint64_t>(in), buffer.data(), want);
+        if (got == 0) {
+            SetError(EIO);
+            return false;
+        }
+        if (!Append(buffer.data(), got)) return false;
+        in += static_cast<loff_t>(got);
+        bytes -= got;
     }
     return true;
 }

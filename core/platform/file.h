@@ -27,6 +27,10 @@ public:
     // Writes all bytes at the current end of what was written; false on any failure.
     bool Append(const void* buffer, size_t bytes);
     bool WriteAt(uint64_t offset, const void* buffer, size_t bytes);
+    // Appends `bytes` of `source` from `offset`, copied by the kernel where it can (no trip
+    // through our memory), else read and written; false on any failure, and on a source that
+    // ends early.
+    bool AppendFrom(File& source, uint64_t offset, uint64_t bytes);
     // Moves the position where Append writes.
     bool Seek(uint64_t offset);
     // Size of the open file in bytes.

@@ -68,6 +68,9 @@ class WaveFileReader {
     uint32_t GetBits() const { return bits_; }
     SampleEncoding GetEncoding() const { return encoding_; }
     uint32_t GetBlockAlign() const { return blockAlign_; }
+    // Where frame `position` starts in the file, for a copy of the bytes as they are.
+    uint64_t RawOffset(uint32_t position) const { return dataOffset_ + uint64_t(position) * blockAlign_; }
+    File& RawFile() { return file_; }
     const WaveFormatBlock& GetFormat() const { return format_; }
     const std::string& GetPath() const { return file_.Path(); }
     uint32_t WindowStart() const { return windowStart_; }

@@ -7,6 +7,7 @@
 #include "core/platform/ui_port.h"
 #include "core/wave/block_observer.h"
 #include "core/wave/sample_codec.h"
+#include "core/wave/wave_file_reader.h"
 #include "core/wave/wave_header.h"
 
 namespace orvando {
@@ -74,6 +75,16 @@ bool WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, uint32_t channels, 
 void WaveFileWriter::WriteRaw(const uint8_t* bytes, uint32_t frames) {
     frames = std::min(frames, total_ - std::min(written_, total_));
     Put(bytes, size_t(frames) * (bits_ / 8) * channels_);
+    Count(frames);
+}
+
+void WaveFileWriter::WriteFrom(WaveFileReader& reader, uint32_t position, uint32_t frames) {
+    frames = std::min(frames, total_ - std::min(written_, total_));
+    if (!failed_ && !file_.AppendFrom(reader.RawFile(), reader.RawOffset(position),
+                                      uint64_t(frames) * (bits_ / 8) * channels_)) {
+        failed_ = true;
+        failure_ = file_.Error();
+    }
     Count(frames);
 }
 

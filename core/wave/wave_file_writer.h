@@ -10,6 +10,7 @@
 namespace orvando {
 
 class BlockObserver;
+class WaveFileReader;
 class Poster;
 class UiPort;
 
@@ -32,6 +33,9 @@ class WaveFileWriter {
 
     // Writes bytes already in the target format, as Write does frames.
     virtual void WriteRaw(const uint8_t* bytes, uint32_t frames);
+    // `frames` frames of `reader`'s file from `position`, already in the target format,
+    // copied as they are.
+    void WriteFrom(WaveFileReader& reader, uint32_t position, uint32_t frames);
     // Converts and writes `count` frames; what goes beyond the announced total is dropped.
     virtual bool Write(const StereoFrame* frames, uint32_t count);
     // Sets the header's sizes to `frames` (0: the frames written so far).

@@ -156,18 +156,8 @@ int Main(int argc, char** argv) {
     std::vector<Statement> statements;
     try {
         int number = 0;
-        for (const std::string& expression : options.expressions) {
-            const std::string where = "-e " + std::to_string(++number);
-            try {
-                const std::vector<std::string> words = SplitWords(expression);
-                if (words.empty()) continue;
-                Statement statement = ParseStatement(words, context);
-                statement.where = where;
-                statements.push_back(std::move(statement));
-            } catch (const UsageError& e) {
-                throw UsageError(where + ": " + e.what());
-            }
-        }
+        for (const std::string& expression : options.expressions)
+            ParseLine(expression, "-e " + std::to_string(++number), context, &statements);
         if (!options.script.empty()) {
             const std::string origin = options.script == "-" ? "stdin" : options.script;
             for (Statement& statement : ParseScript(scriptText, origin, context))

@@ -552,6 +552,19 @@ Statement ParseStatement(const std::vector<std::string>& words, const StatementC
     return Parse(words, context);
 }
 
+void ParseLine(std::string_view line, const std::string& where, const StatementContext& context,
+               std::vector<Statement>* statements) {
+    try {
+        const std::vector<std::string> words = SplitWords(line);
+        if (words.empty()) return;
+        Statement statement = ParseStatement(words, context);
+        statement.where = where;
+        statements->push_back(std::move(statement));
+    } catch (const UsageError& e) {
+        throw UsageError(where + ": " + e.what());
+    }
+}
+
 std::vector<Statement> ParseScript(std::string_view text, const std::string& origin,
                                    const StatementContext& context) {
     std::vector<Statement> statements;
@@ -561,16 +574,7 @@ std::vector<Statement> ParseScript(std::string_view text, const std::string& ori
         const size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
         text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
-        const std::string where = origin + ":" + std::to_string(number);
-        try {
-            const std::vector<std::string> words = SplitWords(line);
-            if (words.empty()) continue;
-            Statement statement = ParseStatement(words, context);
-            statement.where = where;
-            statements.push_back(std::move(statement));
-        } catch (const UsageError& e) {
-            throw UsageError(where + ": " + e.what());
-        }
+        ParseLine(line, origin + ":" + std::to_string(number), context, &statements);
     }
     return statements;
 }

@@ -64,6 +64,11 @@ struct StatementContext {
 // The statement of `words` (not empty). Raises UsageError.
 Statement ParseStatement(const std::vector<std::string>& words, const StatementContext& context);
 
+// One line's statement (nothing for an empty line or a comment) added to *statements, its
+// place set to `where`; a usage error carries `where` in front of its text.
+void ParseLine(std::string_view line, const std::string& where, const StatementContext& context,
+               std::vector<Statement>* statements);
+
 // The statements a script's text holds, one per line; blank and comment lines hold none.
 // `origin` names the script in messages. Raises UsageError naming the line.
 std::vector<Statement> ParseScript(std::string_view text, const std::string& origin,

@@ -1,4 +1,5 @@
 #include "core/platform/file_system.h"
+#include "core/platform/file.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -152,6 +153,39 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"/a.d/take", "take", "/a.d/", "take"},
                     NameCase{"/take.wav", "take", "/", "take.wav"},
                     NameCase{"/a/b/", "", "/a/b/", ""}, NameCase{"", "", "", ""}));
+
+}  // namespace
+}  // namespace orvando
+
+namespace orvando {
+namespace {
+
+// Appends bytes 3 … 3 + n of `from` to a new file at `to`; the result of AppendFrom.
+bool CopyPart(const std::string& from, const std::string& to, uint64_t n) {
+    File source, target;
+    EXPECT_TRUE(source.Open(from, File::Mode::Read));
+    EXPECT_TRUE(target.Open(to, File::Mode::CreateWrite));
+    EXPECT_TRUE(target.Append("hd", 2));
+    return target.AppendFrom(source, 3, n);
+}
+
+TEST(FileTest, AppendFromCopiesARangeWithinAndAcrossFileSystems) {
+    test::TempDir dir;
+    std::string bytes(3 << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 5000);
+    test::WriteAll(dir / "source", bytes);
+    const uint64_t n = bytes.size() - 10;
+    ASSERT_TRUE(CopyPart(dir / "source", dir / "copy", n));
+    EXPECT_EQ(test::ReadAll(dir / "copy"), "hd" + bytes.substr(3, n));
+
+    // A source that ends early is a failure, not a short file passed off as whole.
+    EXPECT_FALSE(CopyPart(dir / "source", dir / "short", bytes.size()));
+
+    test::SmallDisk disk(dir / "other", 8 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a second file system needs root";
+    ASSERT_TRUE(CopyPart(dir / "source", disk.Path() + "/copy", n));
+    EXPECT_EQ(test::ReadAll(disk.Path() + "/copy"), "hd" + bytes.substr(3, n));
+}
 
 }  // namespace
 }  // namespace orvando
