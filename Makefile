@@ -4,9 +4,10 @@ FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
 PACKAGES := cmake ninja-build g++ clang clang-tidy pkg-config libgtest-dev libbenchmark-dev sox time \
-  libmpg123-dev libmp3lame-dev lame mpg123
+  libmpg123-dev libmp3lame-dev lame mpg123 \
+  qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-ipafont-gothic
 
-.PHONY: all deps build test test-release test-tidy test-asan test-tsan test-fuzz run bench clean
+.PHONY: all deps build test test-release test-tidy test-asan test-tsan test-fuzz run install bench clean
 
 all: build
 
@@ -47,8 +48,22 @@ test-fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	tools/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
+# The editor on the demo wave the build made. Without a display it runs under Xvfb, leaves a
+# picture of its window in build/screenshot.png and ends.
 run: build
-	@echo "The editor program is not there yet: only the engine and its tests are built."
+	@if [ -n "$$DISPLAY" ]; then \
+	  build/bin/orvando build/demo.wav; \
+	else \
+	  xvfb-run -a -s '-screen 0 1280x800x24' \
+	    build/bin/orvando --screenshot build/screenshot.png build/demo.wav && \
+	  echo "make run: no display, so the window is in build/screenshot.png"; \
+	fi
+
+# The program folder in PREFIX/lib/orvando, the launcher PREFIX/bin/orvando, the desktop
+# file and the icon under PREFIX/share.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build --prefix "$(PREFIX)"
 
 bench: build
 	bench/compare $(BENCH_ARGS)

@@ -51,6 +51,8 @@ COrvandoDoc& Application::Start(Poster* poster, UiPort* ui, const std::string& f
 void Application::OpenHandOffs() {
     if (!instance_ || !doc_) return;
     for (const std::string& path : instance_->TakeHandOffs()) {
+        // Only what names an existing file of its own is opened.
+        if (path.empty() || path[0] != '/' || !FileExists(path)) continue;
         doc_->WaitForJobs();
         doc_->OpenPath(path);
     }

@@ -43,7 +43,8 @@ class Application {
     COrvandoDoc& Start(Poster* poster, UiPort* ui, const std::string& file);
 
     // The files later starts handed over, each opened as the document in turn (OpenPath
-    // offers to save changes first). The window calls it when the instance socket is
+    // offers to save changes first); anything but the absolute path of an existing file is
+    // ignored. The window calls it when the instance socket is
     // readable; its descriptor is Instance()->ListenDescriptor().
     void OpenHandOffs();
 

@@ -24,15 +24,16 @@ constexpr uint32_t kEditClipRange = kEditClip | kSelection;
 // What is built. A command whose part is missing is listed and disabled; each constant is
 // the one edit that switches its part's commands on. Still missing: the player, the recorder
 // and its window, the waveform view (zoom, scroll, selection, marks), the visual window, the
-// option sheets and the main window (its own commands, the level meters, the about box).
-// The document's commands, the file commands and the effect and analysis hosts are built.
+// option sheets and the level meters. The document's commands, the file commands, the
+// effect and analysis hosts and the main window's own commands are built.
 constexpr bool kDocumentBuilt = true;
 constexpr bool kPlayerBuilt = false;
 constexpr bool kRecorderBuilt = false;
 constexpr bool kViewBuilt = false;
 constexpr bool kVisualWindowBuilt = false;
 constexpr bool kOptionSheetsBuilt = false;
-constexpr bool kMainWindowBuilt = false;
+constexpr bool kMainWindowBuilt = true;
+constexpr bool kLevelMeterBuilt = false;
 
 using O = CommandOwner;
 
@@ -162,13 +163,13 @@ constexpr CommandInfo kMainWindowCommands[] = {
     {33013, "Volume &Control", "", kNone, O::MainWindow, kMainWindowBuilt},
     {32808, "&Quillet...", "", kNone, O::MainWindow, kMainWindowBuilt},
     {32919, "&System Monitor", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {32885, "&Change Range", "Ctrl+W", kNone, O::MainWindow, kMainWindowBuilt},
-    {32925, "&Reset", "Ctrl+Q", kNone, O::MainWindow, kMainWindowBuilt},
+    {32885, "&Change Range", "Ctrl+W", kNone, O::MainWindow, kLevelMeterBuilt},
+    {32925, "&Reset", "Ctrl+Q", kNone, O::MainWindow, kLevelMeterBuilt},
     // A tool button and two keys that nothing handles: listed so that they resolve, and
     // always disabled.
-    {33051, "Spare Button", "", kOwnRule, O::MainWindow, kMainWindowBuilt},
-    {32879, "Spare Key Ctrl+P", "Ctrl+P", kOwnRule, O::MainWindow, kMainWindowBuilt},
-    {32831, "Spare Key Shift+R", "Shift+R", kOwnRule, O::MainWindow, kMainWindowBuilt},
+    {33051, "Spare Button", "", kOwnRule, O::MainWindow, false},
+    {32879, "Spare Key Ctrl+P", "Ctrl+P", kOwnRule, O::MainWindow, false},
+    {32831, "Spare Key Shift+R", "Shift+R", kOwnRule, O::MainWindow, false},
 };
 
 template <size_t... N>

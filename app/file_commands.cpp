@@ -82,6 +82,8 @@ void COrvandoDoc::OpenWithDialog(const std::string& folder) {
 }
 
 bool COrvandoDoc::OpenPath(const std::string& path) {
+    // While a job runs nothing is opened (and the name stays that of the open wave).
+    if (IsBusy()) return false;
     if (!SaveModified()) return false;
     if (!OnOpenDocument(path)) return false;
     SetModifiedFlag(false);

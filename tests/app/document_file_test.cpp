@@ -57,10 +57,15 @@ TEST_F(DocumentTest, OpenSetsTitlePathRecentFolderAndClearsTheSelection) {
     EXPECT_EQ(request.folder, env.dir.Path());
     EXPECT_EQ(request.filter, kWaveMp3Filter);
     // While a job runs, opening does nothing.
+    const std::string other = env.dir / "other.wav";
+    WriteStaircase(other, 10);
     doc->BusyFlag().store(1);
-    EXPECT_TRUE(doc->OnOpenDocument(env.dir / "other.wav"));
+    EXPECT_TRUE(doc->OnOpenDocument(other));
+    EXPECT_FALSE(doc->OpenPath(other));
     doc->BusyFlag().store(0);
     EXPECT_EQ(doc->PathName(), path);
+    EXPECT_EQ(doc->Title(), "song.wav");
+    EXPECT_EQ(Length(), 500u);
 }
 
 TEST_F(DocumentTest, RecentFoldersSurviveTheDocument) {

@@ -1,0 +1,596 @@
+// The main window over a real document: menu and tool bar states, the status bar moved by
+// the posted commands of real runs, Cancel, dropped files, hand-offs from later starts,
+// closing and placement, the frame's own commands.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <thread>
+
+#include "app/command_ids.h"
+#include "effects/effect_table.h"
+#include "tests/support/wave_maker.h"
+#include "tests/ui/frame_fixture.h"
+#include "ui/format_dialog.h"
+#include "ui/frame_bars.h"
+#include "ui/port_dialogs.h"
+#include "ui/progress_window.h"
+#include "ui/system_monitor.h"
+
+namespace orvando::test {
+namespace {
+
+constexpr uint32_t kSelectionLock = 33045;
+constexpr uint32_t kZoomIn = 32906;
+constexpr uint32_t kReadMe = 32875;
+constexpr uint32_t kSystemMonitor = 32919;
+constexpr uint32_t kAverage = 32796;
+constexpr uint32_t kHelp = 57670;
+constexpr uint32_t kHomePage = 32889;
+constexpr uint32_t kQuestionnaire = 33034;
+constexpr uint32_t kMultimedia = 32887;
+constexpr uint32_t kVolumeControl = 33013;
+constexpr uint32_t kQuillet = 32808;
+constexpr uint32_t kSpareButton = 33051;
+
+// Records the addresses the desktop would have been asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+// A drop of one file on the window, as the desktop delivers it.
+void Drop(QWidget& window, const std::string& path, Qt::KeyboardModifiers modifiers = {}) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(&window, &drop);
+}
+
+QLabel* PaneShowing(CMainFrame& frame, const QString& text) {
+    for (QLabel* label : frame.statusBar()->findChildren<QLabel*>())
+        if (label->text() == text) return label;
+    return nullptr;
+}
+
+struct MainFrameTest : FrameFixture {
+    std::string wave;
+
+    void SetUp() override {
+        FrameFixture::SetUp();
+        wave = env.dir / "take.wav";
+        WriteStaircase(wave, 20000);
+    }
+    void InstallAll() {
+        for (const char* plugin :
+             {"Kfx/Bandlimit.kfx", "Kfx/Compressor.kfx", "Kfx/Overpress.kfx", "Kfx/fx17.kfx",
+              "Kan/Max.kan", "Kan/MeanLevel.kan", "Kan/FitMean.kan"})
+            env.InstallPlugin(plugin);
+    }
+    void SelectAll() {
+        SelectionRange& selection = Doc().Store().Selection();
+        selection.start = 0;
+        selection.end = Doc().Store().Format().GetLength();
+    }
+};
+
+// ---- menus and tool bar ----
+
+TEST_F(MainFrameTest, MenusShowTheDocumentsStateWhenTheyOpen) {
+    InstallAll();
+    Start();
+    struct Case {
+        uint32_t id;
+        bool empty, wave, selection, busy;
+    } const cases[] = {
+        {cmdid::kNew, true, true, true, false},
+        {cmdid::kOpen, true, true, true, false},
+        {cmdid::kSaveAs, false, true, true, false},
+        {cmdid::kCut, false, false, true, false},
+        {cmdid::kFadeIn, false, false, true, false},
+        {cmdid::kUndo, false, false, false, false},
+        {cmdid::kExit, true, true, true, false},
+        {cmdid::kNormalize, false, true, true, false},
+        {EffectTable::kBandlimitCommand, false, true, true, false},
+        {kAverage, false, true, true, false},
+        // The frame's own commands do not depend on the document.
+        {kReadMe, true, true, true, true},
+        {kSystemMonitor, true, true, true, true},
+        // The view's commands wait for the view.
+        {kZoomIn, false, false, false, false},
+    };
+    auto check = [&](const char* state, bool Case::*expected) {
+        for (const Case& c : cases)
+            EXPECT_EQ(ItemEnabled(c.id), c.*expected) << state << " " << c.id;
+    };
+    check("no wave", &Case::empty);
+    Open(wave);
+    check("wave", &Case::wave);
+    SelectAll();
+    check("selection", &Case::selection);
+    Doc().BusyFlag().store(1);
+    check("job running", &Case::busy);
+    Doc().BusyFlag().store(0);
+
+    // An edit makes Undo available.
+    frame->RunCommand(cmdid::kFadeIn);
+    Settle();
+    EXPECT_TRUE(ItemEnabled(cmdid::kUndo));
+}
+
+TEST_F(MainFrameTest, ToolBarButtonsFollowTheSameRules) {
+    Start();
+    const uint32_t buttons[] = {cmdid::kNew,    cmdid::kOpen, cmdid::kSave, cmdid::kSaveAs,
+                                cmdid::kUndo,   cmdid::kRedo, kZoomIn,      kSelectionLock,
+                                kSystemMonitor, kSpareButton};
+    // Each button is the command's own action, directly or behind a drop-down arrow.
+    QList<QAction*> shown = frame->MainToolBar()->actions();
+    for (QToolButton* tool : frame->MainToolBar()->findChildren<QToolButton*>())
+        shown << tool->defaultAction();
+    for (uint32_t id : buttons) {
+        ASSERT_NE(frame->CommandAction(id), nullptr) << id;
+        EXPECT_TRUE(shown.contains(frame->CommandAction(id))) << id;
+    }
+    auto states = [&] {
+        frame->UpdateCommandStates();
+        std::vector<bool> enabled;
+        for (uint32_t id : buttons)
+            enabled.push_back(frame->CommandAction(id)->isEnabled());
+        return enabled;
+    };
+    // New, Open and the system monitor; the spare button stays disabled.
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, false, false, false, false, false,
+                                           true, false}));
+    Open(wave);
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true, false, false, false, false,
+                                           true, false}));
+    Doc().BusyFlag().store(1);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false, false, false, false, false,
+                                           true, false}));
+    Doc().BusyFlag().store(0);
+}
+
+TEST_F(MainFrameTest, CommandsOfMissingPlugInsLeaveTheMenus) {
+    env.InstallPlugin("Kfx/Compressor.kfx");
+    env.InstallPlugin("Kan/Max.kan");
+    // A plug-in that no command names gets a menu item of its own.
+    std::filesystem::copy_file(BuiltFile("Kfx/Bandlimit.kfx"),
+                               env.folders.program + "Kfx/Extra.kfx");
+    Start();
+    EXPECT_TRUE(InMenu({"&Dynamics", "&Compressor"}, EffectTable::kCompressorCommand));
+    EXPECT_FALSE(InMenu({"&Dynamics", "&Compressor"}, EffectTable::kOverpressCommand));
+    EXPECT_FALSE(InMenu({"&Filter"}, EffectTable::kBandlimitCommand));
+    EXPECT_FALSE(InMenu({"&Dynamics"}, 32778));                  // "&Volume...", fx01.kfx
+    EXPECT_FALSE(InMenu({"&Edit"}, cmdid::kSampleRateConvert));  // its filter fx17.kfx is missing
+    EXPECT_FALSE(InMenu({"&Analysis"}, kAverage));               // MeanLevel.kan is missing
+    EXPECT_TRUE(InMenu({"&Dynamics"}, cmdid::kNormalize));       // not a row: it stays
+    EXPECT_TRUE(InMenu({"&Edit", "&Fade"}, cmdid::kRealFade));   // disabled, not removed
+
+    const EffectRow* found = nullptr;
+    for (const EffectRow& row : Doc().Effects().EffectRows())
+        if (row.file == "Extra.kfx") found = &row;
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(InMenu({"E&tc", "Plug-ins"}, found->command));
+    EXPECT_EQ(frame->MenuItems(found->command).front()->text(), "Extra");
+    Open(wave);
+    EXPECT_TRUE(ItemEnabled(found->command));
+
+    // Menus left without a command go too; the others stay.
+    auto titleShown = [&](const QString& title) {
+        for (QAction* top : frame->menuBar()->actions())
+            if (top->text() == title) return top->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(titleShown("&Space"));
+    EXPECT_TRUE(titleShown("E&tc"));
+    EXPECT_TRUE(titleShown("&File"));
+}
+
+TEST_F(MainFrameTest, KeysRunTheirCommands) {
+    Start();
+    QAction* open = frame->CommandAction(cmdid::kOpen);
+    EXPECT_EQ(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(frame->CommandAction(cmdid::kInsertSilence)->shortcut(),
+              QKeySequence(Qt::Key_Insert));
+    // Keys of commands without an item of their own have actions all the same.
+    ASSERT_NE(frame->CommandAction(33050), nullptr);  // Ctrl+E, the view's edit menu
+    EXPECT_EQ(frame->CommandAction(33050)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+}
+
+// ---- posted commands and the status bar ----
+
+TEST_F(MainFrameTest, FormatProgressAndJobDoneMoveTheStatusBar) {
+    Start();
+    QProgressBar* bar = frame->ProgressBar();
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels), " No  File ");
+    EXPECT_TRUE(bar->isHidden());
+
+    Post(cmd::kFormatStatus, 2 + 16 * 16 + 4096 * 44100);
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels), "  Stereo  ");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneBits), " 16 Bit ");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneRate), " 44100 Hz");
+    EXPECT_EQ(frame->ScaleBar()->Channels(), 2);
+    // Zero bits and rate leave their panes alone.
+    Post(cmd::kFormatStatus, 1);
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels), "   Mono   ");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneBits), " 16 Bit ");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneRate), " 44100 Hz");
+    EXPECT_EQ(frame->ScaleBar()->Channels(), 1);
+
+    Post(cmd::kProgress, 37);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->value(), 37);
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneProgress), "  37 % Fin.");
+    Post(cmd::kProgress, 100);
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneProgress), " 100 % Fin.");
+
+    // 0 hides the bar without writing the pane or counting as shown.
+    Post(cmd::kProgress, 0);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneProgress), " 100 % Fin.");
+
+    Post(cmd::kJobFinished);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(QRegularExpression("^  \\d+\\.\\d\\d sec$")
+                    .match(frame->PaneText(CMainFrame::kPaneProgress))
+                    .hasMatch())
+        << frame->PaneText(CMainFrame::kPaneProgress).toStdString();
+    // The same percent once more changes nothing.
+    const QString elapsed = frame->PaneText(CMainFrame::kPaneProgress);
+    Post(cmd::kProgress, 100);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneProgress), elapsed);
+}
+
+TEST_F(MainFrameTest, ARealRunMovesTheBarAndTheProgressWindow) {
+    const std::string longer = env.dir / "longer.wav";
+    WriteStaircase(longer, 20 * 65536);
+    Start();
+    Open(longer);
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels), "  Stereo  ");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneRate), " 44100 Hz");
+    SelectAll();
+
+    // The worker stops at its first report until the window has shown it.
+    std::atomic<bool> seen{false};
+    ProgressWindow* window = nullptr;
+    QString pane, remaining;
+    int value = 0;
+    WhenModal<ProgressWindow> watch([&](ProgressWindow* w) { window = w; });
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!window || frame->ProgressBar()->isHidden()) return;
+        pane = frame->PaneText(CMainFrame::kPaneProgress);
+        remaining = window->RemainingText()->text();
+        value = frame->ProgressBar()->value();
+        look.stop();
+        seen.store(true);
+    });
+    look.start(1);
+    gate.Arm([&] { ProgressGate::WaitFor([&] { return Doc().Progress().IsUp(); }); },
+             [&] { ProgressGate::WaitFor([&] { return seen.load(); }); });
+    frame->RunCommand(cmdid::kFadeIn);
+    Settle();
+
+    EXPECT_TRUE(gate.Held());
+    ASSERT_TRUE(seen.load());
+    EXPECT_GT(value, 0);
+    EXPECT_EQ(pane, QString::asprintf(" %3d %% Fin.", value));
+    EXPECT_FALSE(remaining.isEmpty());
+    // Done: the bar is gone, the pane shows the seconds the job took, the edit is a version.
+    EXPECT_TRUE(frame->ProgressBar()->isHidden());
+    EXPECT_TRUE(frame->PaneText(CMainFrame::kPaneProgress).endsWith(" sec"));
+    EXPECT_TRUE(Doc().Store().CanUndo());
+}
+
+TEST_F(MainFrameTest, CancelInTheProgressWindowAbortsTheRun) {
+    const std::string longer = env.dir / "longer.wav";
+    WriteStaircase(longer, 20 * 65536);
+    Start();
+    Open(longer);
+    SelectAll();
+    const auto before = ReadAll(Doc().Store().GetVersionPath(WaveStore::Version::Current));
+
+    WhenModal<ProgressWindow> watch([&](ProgressWindow* w) { Press(w->CancelButton()); });
+    std::atomic<int32_t>& abort = Doc().Store().AbortFlag();
+    gate.Arm(nullptr, [&] { ProgressGate::WaitFor([&] { return abort.load() != 0; }); });
+    frame->RunCommand(cmdid::kFadeIn);
+    Settle();
+
+    EXPECT_TRUE(watch.Fired());
+    EXPECT_TRUE(gate.Held());
+    EXPECT_FALSE(Doc().Store().CanUndo());
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(ReadAll(Doc().Store().GetVersionPath(WaveStore::Version::Current)), before);
+}
+
+TEST_F(MainFrameTest, ADoubleClickOnTheChannelOrBitsPaneAsksForTheOutFormat) {
+    Start();
+    Open(wave);
+    for (const QString& text : {QStringLiteral("  Stereo  "), QStringLiteral(" 16 Bit ")}) {
+        QLabel* pane = PaneShowing(*frame, text);
+        ASSERT_NE(pane, nullptr) << text.toStdString();
+        WhenModal<FormatDialog> watch([](FormatDialog* dialog) { dialog->reject(); });
+        QTest::mouseDClick(pane, Qt::LeftButton);
+        EXPECT_TRUE(PumpUntil([&] { return watch.Fired(); })) << text.toStdString();
+    }
+    ShowCounter<FormatDialog> shown;
+    QTest::mouseDClick(PaneShowing(*frame, " 44100 Hz"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shown.count, 0);
+}
+
+// ---- dropped files ----
+
+TEST_F(MainFrameTest, ADroppedWaveAsksWhatToDoAndTheChoiceActs) {
+    const std::string other = env.dir / "other.wav";
+    WriteStaircase(other, 5000);
+    Start();
+    Open(wave);
+
+    // The choices in order, Open preselected, the two that need a range greyed.
+    QStringList texts;
+    std::vector<bool> enabled;
+    bool openChecked = false;
+    {
+        WhenModal<ChoiceDialog> watch([&](ChoiceDialog* dialog) {
+            for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
+                texts << radio->text();
+                enabled.push_back(radio->isEnabled());
+                if (radio->text() == "&Open") openChecked = radio->isChecked();
+            }
+            Press(ButtonNamed<QRadioButton>(dialog, "&After Connect"));
+            Press(DialogButton(dialog, QDialogButtonBox::Ok));
+        });
+        Drop(*frame, other);
+        EXPECT_TRUE(PumpUntil([&] { return watch.Fired(); }));
+        Settle();
+    }
+    EXPECT_EQ(texts, (QStringList{"&Open", "&Paste", "&Mix", "&Real Mix", "&Cross Fade",
+                                  "&Before Connect", "&After Connect", "&Copy"}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, false, true, true, true}));
+    EXPECT_TRUE(openChecked);
+    EXPECT_EQ(Doc().Store().Format().GetLength(), 25000u);
+    EXPECT_EQ(Doc().Title(), "take.wav");
+
+    // With a range both are offered; Cancel does nothing.
+    SelectAll();
+    {
+        WhenModal<ChoiceDialog> watch([&](ChoiceDialog* dialog) {
+            EXPECT_TRUE(ButtonNamed<QRadioButton>(dialog, "&Real Mix")->isEnabled());
+            EXPECT_TRUE(ButtonNamed<QRadioButton>(dialog, "&Cross Fade")->isEnabled());
+            dialog->reject();
+        });
+        Drop(*frame, other);
+        EXPECT_TRUE(PumpUntil([&] { return watch.Fired(); }));
+        Settle();
+    }
+    EXPECT_EQ(Doc().Store().Format().GetLength(), 25000u);
+
+    // OK on "&Open" opens the dropped file as the document (nothing to save: say No).
+    {
+        WhenModal<ChoiceDialog> watch(
+            [&](ChoiceDialog* dialog) { Press(DialogButton(dialog, QDialogButtonBox::Ok)); });
+        WhenModal<QMessageBox> save([](QMessageBox* box) { Press(box->button(QMessageBox::No)); });
+        Drop(*frame, other);
+        EXPECT_TRUE(PumpUntil([&] { return Doc().Title() == "other.wav"; }));
+        Settle();
+    }
+    EXPECT_EQ(Doc().Store().Format().GetLength(), 5000u);
+    EXPECT_EQ(frame->windowTitle(), "Orvando - other.wav");
+}
+
+TEST_F(MainFrameTest, ShiftOrNoWaveOpensTheDroppedWaveWithoutAsking) {
+    const std::string other = env.dir / "other.wav";
+    WriteStaircase(other, 5000);
+    Start();
+    ShowCounter<ChoiceDialog> asked;
+    Drop(*frame, wave);  // no wave open yet
+    EXPECT_TRUE(PumpUntil([&] { return Doc().Title() == "take.wav"; }));
+    Settle();
+    Drop(*frame, other, Qt::ShiftModifier);
+    EXPECT_TRUE(PumpUntil([&] { return Doc().Title() == "other.wav"; }));
+    Settle();
+    EXPECT_EQ(asked.count, 0);
+    EXPECT_EQ(Doc().Store().Format().GetLength(), 5000u);
+}
+
+TEST_F(MainFrameTest, ADroppedBitmapBecomesTheViewsBackground) {
+    const std::string picture = env.dir / "Back.BMP";
+    WriteAll(picture, "BM");
+    Start();
+    Open(wave);
+    PostRecorder view;
+    poster.Register(Target::View, &view);
+    ShowCounter<QDialog> dialogs;
+    Drop(*frame, picture);
+    EXPECT_TRUE(PumpUntil([&] { return view.Count(cmd::kDrawSettingsChanged) == 1; }));
+    poster.Register(Target::View, nullptr);
+    EXPECT_EQ(env.profile->GetString("Customize", "BackBmp", ""), picture);
+    EXPECT_EQ(dialogs.count, 0);
+    EXPECT_EQ(Doc().Title(), "take.wav");
+}
+
+// ---- later starts ----
+
+TEST_F(MainFrameTest, ALaterStartHandsItsFileToTheWindow) {
+    const std::string second = env.dir / "second.wav";
+    WriteStaircase(second, 3000);
+    Start();
+    Open(wave);
+
+    bool laterRuns = true;
+    std::thread later([&] { laterRuns = Application(env.folders).ClaimInstance(second, runtime); });
+    EXPECT_TRUE(PumpUntil([&] { return Doc().Title() == "second.wav"; }));
+    later.join();
+    Settle();
+    EXPECT_FALSE(laterRuns);
+    EXPECT_EQ(Doc().Store().Format().GetLength(), 3000u);
+    EXPECT_EQ(frame->windowTitle(), "Orvando - second.wav");
+}
+
+TEST_F(MainFrameTest, AHandOffThatIsNotAnExistingFileIsIgnored) {
+    Start();
+    Open(wave);
+    ShowCounter<QDialog> dialogs;
+    for (const std::string& path :
+         {env.dir / "missing.wav", env.dir.Path(), std::string("relative.wav")}) {
+        // The later start ends once the window has read its message.
+        std::atomic<bool> ended{false};
+        std::thread later([&] {
+            Application(env.folders).ClaimInstance(path, runtime);
+            ended.store(true);
+        });
+        EXPECT_TRUE(PumpUntil([&] { return ended.load(); })) << path;
+        later.join();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(dialogs.count, 0);
+    EXPECT_EQ(Doc().Title(), "take.wav");
+}
+
+// ---- closing ----
+
+TEST_F(MainFrameTest, CloseIsRefusedWhileAJobRunsAndStoresThePlacement) {
+    Start();
+    Open(wave);
+    frame->move(30, 40);
+    frame->resize(900, 700);
+    Doc().BusyFlag().store(1);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    Doc().BusyFlag().store(0);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 900);
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "height", 0), 700);
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "left", 0), frame->x());
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "top", 0), frame->y());
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "Zoom", 7), 0);
+
+    // The next window starts there; closed maximised it keeps that placement and says so.
+    frame = std::make_unique<CMainFrame>(*app, poster, ui);
+    EXPECT_EQ(frame->size(), QSize(900, 700));
+    frame->showMaximized();
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "Zoom", 0), 1);
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 900);
+}
+
+TEST_F(MainFrameTest, APlacementOutsideTheLimitsIsBroughtInside) {
+    env.profile->WriteInt("WindowPosition", "width", 100);
+    env.profile->WriteInt("WindowPosition", "height", 5000);
+    Start();
+    EXPECT_EQ(frame->size(), QSize(CMainFrame::kMinWidth, CMainFrame::kMaxHeight));
+}
+
+TEST_F(MainFrameTest, TheTitleNamesTheDocument) {
+    Start();
+    EXPECT_EQ(frame->windowTitle(), "Orvando - Untitled");
+    Open(wave);
+    EXPECT_EQ(frame->windowTitle(), "Orvando - take.wav");
+    frame->RunCommand(cmdid::kNew);
+    EXPECT_EQ(frame->windowTitle(), "Orvando - Untitled");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels), " No  File ");
+}
+
+// ---- the frame's own commands ----
+
+TEST_F(MainFrameTest, HelpReadMeAndWebPagesOpenOnTheDesktop) {
+    UrlRecorder files, pages;
+    QDesktopServices::setUrlHandler("file", &files, "Open");
+    QDesktopServices::setUrlHandler("https", &pages, "Open");
+    Start();
+    frame->SetQuestionPort(&env.ui);
+    const std::string& program = env.folders.program;
+
+    // Missing files: each command's message, nothing opened.
+    for (uint32_t id : {kHelp, kReadMe, kQuestionnaire})
+        frame->RunCommand(id);
+    std::filesystem::create_directories(program + "help");
+    WriteAll(program + "help/index.html", "<html></html>");
+    WriteAll(program + "ReadMe.txt", "read me");
+    WriteAll(program + "アンケート.txt", "?");
+    for (uint32_t id : {kHelp, kReadMe, kQuestionnaire})
+        frame->RunCommand(id);
+    frame->RunCommand(kHomePage);
+    env.profile->WriteString("Web", "HomePage", "not an address");
+    frame->RunCommand(kHomePage);
+
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+    std::vector<std::string> messages;
+    for (const auto& message : env.ui.Messages())
+        messages.push_back(message.text);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Cannot open the Help file.", "Cannot open !",
+                                                  "アンケート.txtが開けません", "Cannot open !"}));
+    ASSERT_EQ(files.opened.size(), 3);
+    EXPECT_EQ(files.opened[0].toLocalFile().toStdString(), program + "help/index.html");
+    EXPECT_EQ(files.opened[1].toLocalFile().toStdString(), program + "ReadMe.txt");
+    EXPECT_EQ(files.opened[2].toLocalFile().toStdString(), program + "アンケート.txt");
+    ASSERT_EQ(pages.opened.size(), 1);
+    EXPECT_EQ(pages.opened[0].scheme(), "https");
+}
+
+TEST_F(MainFrameTest, OutsideProgramsStartOrSayWhyNot) {
+    Start();
+    frame->SetQuestionPort(&env.ui);
+    env.profile->WriteString("Option", "Mixer", "/bin/true --tab=3");
+    frame->RunCommand(kMultimedia);
+    frame->RunCommand(kVolumeControl);
+    EXPECT_TRUE(env.ui.Messages().empty());
+
+    env.profile->WriteString("Option", "Mixer", "/nonexistent/mixer");
+    frame->RunCommand(kMultimedia);
+    frame->RunCommand(kVolumeControl);
+    frame->RunCommand(kQuillet);  // not in this program folder
+    std::vector<std::string> messages;
+    for (const auto& message : env.ui.Messages())
+        messages.push_back(message.text);
+    EXPECT_EQ(messages, (std::vector<std::string>{"マルチメディアプロパティの起動に失敗しました。",
+                                                  "Cannot start /nonexistent/mixer !",
+                                                  "Cannot start Quillet.exe !"}));
+}
+
+TEST_F(MainFrameTest, TheSystemMonitorSwitchesOnAndOff) {
+    Start();
+    EXPECT_TRUE(frame->MonitorBand()->isHidden());
+    EXPECT_FALSE(frame->Monitor()->IsRunning());
+    EXPECT_FALSE(frame->CommandChecked(kSystemMonitor));
+
+    frame->RunCommand(kSystemMonitor);
+    EXPECT_EQ(env.profile->GetInt("SysMon", "Use", 0), 1);
+    EXPECT_FALSE(frame->MonitorBand()->isHidden());
+    EXPECT_TRUE(frame->Monitor()->IsRunning());
+    EXPECT_TRUE(frame->CommandAction(kSystemMonitor)->isChecked());
+    EXPECT_TRUE(frame->Monitor()->MemoryText().endsWith(" MB"));
+
+    frame->RunCommand(kSystemMonitor);
+    EXPECT_EQ(env.profile->GetInt("SysMon", "Use", 1), 0);
+    EXPECT_TRUE(frame->MonitorBand()->isHidden());
+    EXPECT_FALSE(frame->Monitor()->IsRunning());
+    EXPECT_FALSE(frame->CommandAction(kSystemMonitor)->isChecked());
+}
+
+}  // namespace
+}  // namespace orvando::test
+
+#include "main_frame_test.moc"

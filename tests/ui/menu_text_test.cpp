@@ -1,0 +1,102 @@
+// Menu text replacement from "MenuText.ini" in the program folder, on the real main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/command_ids.h"
+#include "effects/effect_table.h"
+#include "tests/support/wave_maker.h"
+#include "tests/ui/frame_fixture.h"
+#include "ui/menu_text_table.h"
+
+namespace orvando::test {
+namespace {
+
+constexpr uint32_t kSelectAll = 32912;
+
+struct MenuTextTest : FrameFixture {
+    QStringList TopTitles() {
+        QStringList titles;
+        for (QAction* top : frame->menuBar()->actions())
+            titles << top->text();
+        return titles;
+    }
+    QAction* Item(uint32_t id) { return frame->MenuItems(id).front(); }
+};
+
+TEST_F(MenuTextTest, WithoutTheFileTheMenusKeepTheirTexts) {
+    Start();
+    EXPECT_EQ(TopTitles().mid(0, 3), (QStringList{"&File", "&Edit", "&View"}));
+    EXPECT_EQ(Item(kSelectAll)->text(), "Select &All");
+    EXPECT_EQ(Item(cmdid::kUndo)->text(), "&Undo");
+}
+
+TEST_F(MenuTextTest, TheFileRenamesItemsAndMenusThatKeepWorking) {
+    env.InstallPlugin("Kfx/Compressor.kfx");
+    WriteAll(env.folders.program + "MenuText.ini",
+             "[MenuText]\n"
+             "&File=&Datei\n"
+             "Select &All\tCtrl+A=Alles &auswählen\tStrg+A\n"
+             "&Undo=&Rückgängig\n"
+             "C&onnection=&Verbinden\n"
+             "Compressor...=Kompressor...\n"
+             "Minus Compressor...=Minus-Kompressor...\n"
+             "[Other]\n"
+             "&Edit=Not this one\n");
+    Start();
+    EXPECT_EQ(TopTitles().mid(0, 2), (QStringList{"&Datei", "&Edit"}));
+    EXPECT_EQ(Item(kSelectAll)->text(), "Alles &auswählen\tStrg+A");
+    // A key without the hint renames too; the key itself is unchanged.
+    EXPECT_EQ(Item(cmdid::kUndo)->text(), "&Rückgängig");
+    EXPECT_EQ(Item(cmdid::kUndo)->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(Item(EffectTable::kCompressorCommand)->text(), "Kompressor...");
+    // Overpress.kfx is missing: its item goes, renamed or not.
+    EXPECT_FALSE(InMenu({"&Dynamics", "&Compressor"}, EffectTable::kOverpressCommand));
+
+    // The renamed menus are found by their built-in titles and still hold their commands.
+    EXPECT_TRUE(InMenu({"&Edit", "C&onnection"}, cmdid::kConnectAfter));
+    EXPECT_EQ(
+        MenuBuilder::FindMenu(*frame->menuBar(), {"&Edit", "C&onnection"})->menuAction()->text(),
+        "&Verbinden");
+    QMenu* file = frame->menuBar()->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    QAction* newItem = nullptr;
+    for (QAction* item : file->actions())
+        if (MenuBuilder::CommandOf(item) == cmdid::kNew) newItem = item;
+    ASSERT_NE(newItem, nullptr);
+    EXPECT_EQ(newItem->text(), "&New");
+
+    const std::string wave = env.dir / "take.wav";
+    WriteStaircase(wave, 1000);
+    frame->OpenDocument(wave);
+    Settle();
+    ASSERT_TRUE(Doc().HasWave());
+    newItem->trigger();
+    EXPECT_FALSE(Doc().HasWave());
+}
+
+TEST(MenuTextTableTest, ReplacementsByTheItemsTextWithOrWithoutItsHint) {
+    const std::string file =
+        "[MenuText]\nFade &In\tI=Einblenden\tI\n&Open...=Öffnen...\n"
+        "Long=" +
+        std::string(300, 'x') + "\n";
+    const struct {
+        const char* text;
+        const char* hint;
+        QString expected;
+    } cases[] = {
+        {"Fade &In", "I", "Einblenden\tI"},
+        {"&Open...", "Ctrl+O", "Öffnen..."},  // the bare text as key
+        {"&Save", "Ctrl+S", "&Save"},         // not in the file
+        {"Fade &In", "", "Fade &In"},         // the key has the hint; the item has none
+        {"Long", "", QString(255, 'x')},      // at most 255 characters
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuTextTable::Replacement(file, c.text, c.hint), c.expected) << c.text;
+    EXPECT_FALSE(MenuTextTable("/nonexistent/MenuText.ini").Apply(*std::make_unique<QMenuBar>()));
+}
+
+}  // namespace
+}  // namespace orvando::test

@@ -1,0 +1,788 @@
+#include "ui/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "app/application.h"
+#include "app/command_table.h"
+#include "app/orvando_doc.h"
+#include "app/recent_list.h"
+#include "core/platform/poster.h"
+#include "core/platform/profile.h"
+#include "effects/effect_table.h"
+#include "ui/frame_bars.h"
+#include "ui/menu_builder.h"
+#include "ui/menu_text_table.h"
+#include "ui/qt_poster.h"
+#include "ui/qt_ui_port.h"
+#include "ui/splash_window.h"
+#include "ui/system_monitor.h"
+#include "ui/toolbar_icons.h"
+
+namespace orvando {
+namespace {
+
+// Commands by the ids the menus use.
+namespace ids {
+constexpr uint32_t kNew = 57600;
+constexpr uint32_t kOpen = 57601;
+constexpr uint32_t kSave = 57603;
+constexpr uint32_t kSaveAs = 57604;
+constexpr uint32_t kLatestFile = 57616;
+constexpr uint32_t kAbout = 57664;
+constexpr uint32_t kExit = 57665;
+constexpr uint32_t kHelp = 57670;
+constexpr uint32_t kUndo = 32803;
+constexpr uint32_t kRedo = 33035;
+constexpr uint32_t kSaveAndClose = 32800;
+constexpr uint32_t kSeparateChannels = 32893;
+constexpr uint32_t kCutToFile = 33021;
+constexpr uint32_t kCopyToFile = 32950;
+constexpr uint32_t kDivideByMark = 33031;
+constexpr uint32_t kSetOutFormat = 33014;
+constexpr uint32_t kZoomIn = 32906;
+constexpr uint32_t kZoomOut = 32908;
+constexpr uint32_t kZoomSelection = 32909;
+constexpr uint32_t kZoomNormal = 32913;
+constexpr uint32_t kZoomMax = 32910;
+constexpr uint32_t kZoomMin = 32911;
+constexpr uint32_t kSelectionLock = 33045;
+constexpr uint32_t kAutoTrace = 32858;
+constexpr uint32_t kUseVisual = 33009;
+constexpr uint32_t kSystemMonitor = 32919;
+constexpr uint32_t kSpareButton = 33051;
+constexpr uint32_t kReadMe = 32875;
+constexpr uint32_t kHomePage = 32889;
+constexpr uint32_t kPartnerSite = 32851;
+constexpr uint32_t kMakerPage = 32955;
+constexpr uint32_t kFaultReport = 33052;
+constexpr uint32_t kQuestionnaire = 33034;
+constexpr uint32_t kMultimedia = 32887;
+constexpr uint32_t kVolumeControl = 33013;
+constexpr uint32_t kQuillet = 32808;
+}  // namespace ids
+
+// The web pages of the Help menu and the two without an item: settings Web/<key>.
+constexpr const char* kWebSection = "Web";
+constexpr const char* kDefaultHomePage = "https://orvando.example.org/";
+constexpr const char* kDefaultPartnerSite = "https://orvando.example.org/links.html";
+constexpr const char* kDefaultMakerPage = "https://orvando.example.org/about.html";
+constexpr const char* kDefaultFaultReport = "https://orvando.example.org/report.html";
+
+constexpr int kStatePeriodMs = 250;
+constexpr int kRecentFileLength = 48;
+
+// The blank texts whose widths the panes start from, and what pane 2 says without a wave.
+constexpr const char* kNoFile = " No  File ";
+constexpr int kPaneBlanks[] = {0, 15, 0, 9, 13, 5, 11};
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Printf(const char* format, int value) {
+    return QString::asprintf(format, value);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
+    : app_(app),
+      doc_(*app.Document()),
+      settings_(app.Settings()),
+      poster_(poster),
+      ui_(ui),
+      questions_(&ui) {
+    setAcceptDrops(true);
+    setMinimumSize(kMinWidth, kMinHeight);
+    viewArea_ = new EmptyViewArea(this);
+    setCentralWidget(viewArea_);
+    connect(viewArea_, &EmptyViewArea::Painted, this, &CMainFrame::ViewPainted);
+
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    BuildBars();
+    RestorePlacement();
+    UpdateTitle();
+    UpdateCommandStates();
+
+    poster_.Register(Target::MainWindow, this);
+    ui_.SetParent(this);
+
+    if (SingleInstance* instance = app_.Instance(); instance && instance->ListenDescriptor() >= 0) {
+        handOffNotifier_ =
+            new QSocketNotifier(instance->ListenDescriptor(), QSocketNotifier::Read, this);
+        connect(handOffNotifier_, &QSocketNotifier::activated, this, &CMainFrame::TakeHandOffs);
+    }
+    // Tool bar states follow the document without a signal from it; the timer also opens
+    // hand-offs that waited for a job to end.
+    stateTimer_.setInterval(kStatePeriodMs);
+    connect(&stateTimer_, &QTimer::timeout, this, [this] {
+        UpdateCommandStates();
+        UpdateTitle();
+        OpenPendingHandOffs();
+    });
+    stateTimer_.start();
+}
+
+CMainFrame::~CMainFrame() {
+    poster_.Register(Target::MainWindow, nullptr);
+    ui_.SetParent(nullptr);
+}
+
+// ---- building ----
+
+QAction* CMainFrame::MakeAction(uint32_t id, const QString& text) {
+    auto existing = actions_.find(id);
+    if (existing != actions_.end() && existing->second->text() == text) return existing->second;
+    auto* action = new QAction(text, this);
+    action->setStatusTip(QString::fromStdString(PlainMenuText(text.toStdString())));
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    if (existing != actions_.end()) return action;  // a second item of the same command
+    actions_[id] = action;
+    if (id == ids::kSystemMonitor) action->setCheckable(true);
+    QList<QKeySequence> keys;
+    for (const Accelerator& accelerator : Accelerators())
+        if (accelerator.id == id)
+            keys << QKeySequence(FromView(accelerator.key), QKeySequence::PortableText);
+    if (!keys.isEmpty()) {
+        action->setShortcuts(keys);
+        addAction(action);  // the keys work wherever the window has the focus
+    }
+    return action;
+}
+
+void CMainFrame::BuildMenus() {
+    QMenuBar& bar = *menuBar();
+    MenuBuilder::Build(bar, doc_.Effects(), [this](uint32_t command, const QString& text) {
+        QAction* item = MakeAction(command, text);
+        menuItems_.emplace(command, item);
+        return item;
+    });
+    MenuTextTable(app_.GetFolders().InProgram(MenuTextTable::kFileName)).Apply(bar);
+    MenuBuilder::Prune(bar, doc_.Effects(), app_.GetFolders());
+
+    // Keys of commands without a menu item (the view's, the player's) still need actions.
+    for (const Accelerator& accelerator : Accelerators())
+        if (!actions_.count(accelerator.id)) {
+            const CommandInfo* info = FindCommand(accelerator.id);
+            MakeAction(accelerator.id, info ? FromView(info->text) : QString());
+        }
+
+    std::vector<QMenu*> menus;
+    for (QAction* top : bar.actions())
+        if (QMenu* menu = top->menu()) menus.push_back(menu);
+    for (size_t i = 0; i < menus.size(); ++i) {
+        QMenu* menu = menus[i];
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(*menu); });
+        for (QAction* item : menu->actions())
+            if (item->menu()) menus.push_back(item->menu());
+    }
+    fileMenu_ = MenuBuilder::FindMenu(bar, {QStringLiteral("&File")});
+    for (auto [command, item] : menuItems_)
+        if (command == ids::kLatestFile) latestFilePlaceholder_ = item;
+}
+
+QMenu* CMainFrame::DropDown(const std::vector<uint32_t>& ids) {
+    auto* menu = new QMenu(this);
+    for (uint32_t command : ids) {
+        if (command == 0)
+            menu->addSeparator();
+        else if (QAction* action = CommandAction(command))
+            menu->addAction(action);
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(*menu); });
+    return menu;
+}
+
+void CMainFrame::BuildToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("Standard"));
+    toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+    toolBar_->setIconSize(QSize(16, 15));
+    const QStyle& look = *style();
+    struct Button {
+        uint32_t id;
+        const char* tip;
+    };
+    // 0 is a separator.
+    const Button buttons[] = {
+        {ids::kNew, "New"},
+        {0, nullptr},
+        {ids::kOpen, "Open"},
+        {0, nullptr},
+        {ids::kSave, "Save"},
+        {ids::kSaveAs, "Save As"},
+        {0, nullptr},
+        {ids::kUndo, "Undo"},
+        {ids::kRedo, "Redo"},
+        {0, nullptr},
+        {ids::kZoomIn, "Zoom In"},
+        {ids::kZoomOut, "Zoom Out"},
+        {0, nullptr},
+        {ids::kSelectionLock, "Selection Lock"},
+        {0, nullptr},
+        {ids::kAutoTrace, "Auto Trace"},
+        {0, nullptr},
+        {ids::kUseVisual, "Use Visual"},
+        {ids::kSystemMonitor, "Use SysMoni"},
+        {ids::kSpareButton, "Spare"},
+    };
+    for (const Button& button : buttons) {
+        if (button.id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        QAction* action = CommandAction(button.id);
+        if (!action) {
+            const CommandInfo* info = FindCommand(button.id);
+            action = MakeAction(button.id, info ? FromView(info->text) : QString());
+        }
+        action->setIcon(ToolbarIcon(button.id, look));
+        action->setToolTip(QString::fromUtf8(button.tip));
+        QMenu* dropDown = nullptr;
+        if (button.id == ids::kOpen) {
+            dropDown = new QMenu(this);
+            connect(dropDown, &QMenu::aboutToShow, this,
+                    [this, dropDown] { FillRecentFolders(*dropDown); });
+        } else if (button.id == ids::kSaveAs) {
+            dropDown = DropDown({ids::kSaveAndClose, ids::kSeparateChannels, 0, ids::kCutToFile,
+                                 ids::kCopyToFile, 0, ids::kDivideByMark});
+        } else if (button.id == ids::kZoomIn) {
+            dropDown = DropDown({ids::kZoomIn, ids::kZoomOut, 0, ids::kZoomSelection,
+                                 ids::kZoomNormal, ids::kZoomMax, ids::kZoomMin});
+        }
+        if (!dropDown) {
+            toolBar_->addAction(action);
+            continue;
+        }
+        auto* tool = new QToolButton(toolBar_);
+        tool->setDefaultAction(action);
+        tool->setMenu(dropDown);
+        tool->setPopupMode(QToolButton::MenuButtonPopup);
+        toolBar_->addWidget(tool);
+    }
+}
+
+void CMainFrame::BuildStatusBar() {
+    QStatusBar& bar = *statusBar();
+    for (int pane = kPaneProgress; pane <= kPaneZoom; ++pane) {
+        auto* label = new QLabel(&bar);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        const QString blank = pane == kPaneChannels ? QString::fromUtf8(kNoFile)
+                                                    : QString(kPaneBlanks[pane], QLatin1Char(' '));
+        // The blank text sets the least width; a longer text widens its pane.
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(blank) + 6);
+        label->setText(blank);
+        label->installEventFilter(this);
+        bar.addPermanentWidget(label);
+        panes_[static_cast<size_t>(pane)] = label;
+    }
+    // Over the message pane, as wide as a long prompt, hidden until a job reports.
+    progress_ = new QProgressBar(&bar);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    progress_->setGeometry(1, 2, 289, 17);
+    progress_->hide();
+}
+
+void CMainFrame::BuildBars() {
+    monitorBand_ = addToolBar(QStringLiteral("System Monitor"));
+    monitorBand_->setObjectName(QStringLiteral("SystemMonitorBand"));
+    monitor_ = new SystemMonitor(settings_, monitorBand_);
+    monitorBand_->addWidget(monitor_);
+    monitorOn_ = settings_.GetInt("SysMon", "Use", 0) != 0;
+    monitorBand_->setVisible(monitorOn_);
+
+    auto bare = [this](QWidget* content, const QString& name, Qt::DockWidgetArea area) {
+        auto* dock = new QDockWidget(name, this);
+        dock->setObjectName(name);
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setTitleBarWidget(new QWidget(dock));
+        dock->setWidget(content);
+        addDockWidget(area, dock);
+    };
+    bare(new LevelMeterBar(this), QStringLiteral("LevelMeterBar"), Qt::TopDockWidgetArea);
+    scaleBar_ = new AmplitudeScaleBar(this);
+    bare(scaleBar_, QStringLiteral("AmplitudeScaleBar"), Qt::LeftDockWidgetArea);
+}
+
+void CMainFrame::RestorePlacement() {
+    const int top = settings_.GetInt("WindowPosition", "top", 0);
+    const int left = settings_.GetInt("WindowPosition", "left", 0);
+    const int width =
+        std::clamp(settings_.GetInt("WindowPosition", "width", 800), kMinWidth, kMaxWidth);
+    const int height =
+        std::clamp(settings_.GetInt("WindowPosition", "height", 600), kMinHeight, kMaxHeight);
+    move(left, top);
+    resize(width, height);
+}
+
+void CMainFrame::SavePlacement() {
+    settings_.WriteInt("WindowPosition", "Zoom", isMaximized() ? 1 : 0);
+    // A maximised or minimised window keeps the last normal placement.
+    if (isMaximized() || isMinimized()) return;
+    settings_.WriteInt("WindowPosition", "top", y());
+    settings_.WriteInt("WindowPosition", "left", x());
+    settings_.WriteInt("WindowPosition", "width", width());
+    settings_.WriteInt("WindowPosition", "height", height());
+}
+
+// ---- command states ----
+
+QAction* CMainFrame::CommandAction(uint32_t id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QList<QAction*> CMainFrame::MenuItems(uint32_t id) const {
+    QList<QAction*> items;
+    for (auto [it, end] = menuItems_.equal_range(id); it != end; ++it)
+        items << it->second;
+    return items;
+}
+
+bool CMainFrame::FrameHandles(uint32_t id) const {
+    switch (id) {
+        case ids::kHelp:
+        case ids::kReadMe:
+        case ids::kHomePage:
+        case ids::kPartnerSite:
+        case ids::kMakerPage:
+        case ids::kFaultReport:
+        case ids::kQuestionnaire:
+        case ids::kMultimedia:
+        case ids::kVolumeControl:
+        case ids::kQuillet:
+        case ids::kSystemMonitor:
+        case ids::kAbout:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CMainFrame::CommandEnabled(uint32_t id) const {
+    if (FrameHandles(id)) return true;
+    const CommandInfo* info = FindCommand(id);
+    if (info && info->owner == CommandOwner::MainWindow) return false;  // the level meters, spares
+    const bool busy = doc_.IsBusy();
+    if (id == ids::kExit) return !busy;
+    if (id == ids::kLatestFile) return !busy && !doc_.RecentFiles().Entries().empty();
+    // While a job runs, what needs an idle document is off without asking it: the worker
+    // is changing the wave the rules would look at.
+    if (busy && ((info && (info->needs & need::kIdle)) || doc_.Effects().FindRow(id))) return false;
+    return doc_.IsEnabled(id);
+}
+
+bool CMainFrame::CommandChecked(uint32_t id) const {
+    return id == ids::kSystemMonitor && monitorOn_;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    for (auto [command, action] : actions_) {
+        action->setEnabled(CommandEnabled(command));
+        if (action->isCheckable()) action->setChecked(CommandChecked(command));
+    }
+    for (auto [command, item] : menuItems_)
+        if (actions_.at(command) != item) item->setEnabled(CommandEnabled(command));
+}
+
+void CMainFrame::UpdateMenu(QMenu& menu) {
+    if (&menu == fileMenu_) FillRecentFiles(menu);
+    for (QAction* item : menu.actions()) {
+        const uint32_t command = MenuBuilder::CommandOf(item);
+        if (command == 0) continue;
+        item->setEnabled(CommandEnabled(command));
+        if (item->isCheckable()) item->setChecked(CommandChecked(command));
+    }
+}
+
+void CMainFrame::FillRecentFiles(QMenu& fileMenu) {
+    for (QAction* item : recentFileItems_) {
+        fileMenu.removeAction(item);
+        item->deleteLater();
+    }
+    recentFileItems_.clear();
+    if (!latestFilePlaceholder_) return;
+    const std::vector<std::string>& files = doc_.RecentFiles().Entries();
+    latestFilePlaceholder_->setVisible(files.empty());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string path = files[i];
+        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(
+                                     ShortenedPath(path, kRecentFileLength))),
+                                 &fileMenu);
+        item->setEnabled(!doc_.IsBusy());
+        connect(item, &QAction::triggered, this, [this, path] {
+            if (!doc_.IsBusy()) OpenDocument(path);
+        });
+        fileMenu.insertAction(latestFilePlaceholder_, item);
+        recentFileItems_.push_back(item);
+    }
+}
+
+void CMainFrame::FillRecentFolders(QMenu& menu) {
+    menu.clear();
+    for (uint32_t command = COrvandoDoc::kFirstRecentFolderCommand;
+         command <= COrvandoDoc::kLastRecentFolderCommand; ++command) {
+        const std::string folder =
+            doc_.RecentFolders().At(command - COrvandoDoc::kFirstRecentFolderCommand);
+        if (folder.empty()) break;
+        QAction* item = menu.addAction(
+            QString::fromStdString(ShortenedPath(folder, kRecentFileLength)).replace('&', "&&"));
+        item->setEnabled(CommandEnabled(command));
+        connect(item, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    }
+    if (menu.isEmpty()) menu.addAction(QStringLiteral("(no folder yet)"))->setEnabled(false);
+}
+
+void CMainFrame::UpdateTitle() {
+    const std::string& title = doc_.Title();
+    setWindowTitle(QString::fromUtf8(kTitlePrefix) +
+                   QString::fromStdString(title.empty() ? std::string("Untitled") : title));
+}
+
+// ---- running commands ----
+
+void CMainFrame::RunCommand(uint32_t id) {
+    if (!CommandEnabled(id)) return;
+    if (!RunFrameCommand(id)) {
+        if (id == ids::kExit) {
+            close();
+            return;
+        }
+        doc_.OnCommand(id);
+    }
+    if (!doc_.HasWave()) ShowNoFile();
+    UpdateTitle();
+    UpdateCommandStates();
+}
+
+bool CMainFrame::RunFrameCommand(uint32_t id) {
+    const std::string& program = app_.GetFolders().program;
+    switch (id) {
+        case ids::kHelp: {
+            const std::string page = app_.HelpTopicPath(kHelpIndex);
+            if (page.empty() ||
+                !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page))))
+                Tell(Application::kHelpMissing);
+            return true;
+        }
+        case ids::kReadMe:
+            OpenLocalFile(program + kReadMeFile, kCannotOpen);
+            return true;
+        case ids::kQuestionnaire:
+            OpenLocalFile(program + kQuestionnaireFile, kCannotOpenQuestionnaire);
+            return true;
+        case ids::kHomePage:
+            OpenWebPage("HomePage", kDefaultHomePage);
+            return true;
+        case ids::kPartnerSite:
+            OpenWebPage("PartnerSite", kDefaultPartnerSite);
+            return true;
+        case ids::kMakerPage:
+            OpenWebPage("MakerPage", kDefaultMakerPage);
+            return true;
+        case ids::kFaultReport:
+            OpenWebPage("FaultReport", kDefaultFaultReport);
+            return true;
+        case ids::kMultimedia:
+            StartMixer(kCannotStartMultimedia);
+            return true;
+        case ids::kVolumeControl:
+            StartMixer(nullptr);
+            return true;
+        case ids::kQuillet:
+            StartQuillet();
+            return true;
+        case ids::kSystemMonitor:
+            ToggleSystemMonitor();
+            return true;
+        case ids::kAbout:
+            ShowAbout();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::OpenLocalFile(const std::string& path, const char* failure) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+        Tell(failure);
+}
+
+void CMainFrame::OpenWebPage(const char* key, const char* address) {
+    const std::string url = settings_.GetString(kWebSection, key, address);
+    const QUrl page(QString::fromStdString(url), QUrl::StrictMode);
+    if (!page.isValid() || page.isRelative() || !QDesktopServices::openUrl(page)) Tell(kCannotOpen);
+}
+
+void CMainFrame::StartMixer(const char* failure) {
+    const std::string line = settings_.GetString(kMixerSection, kMixerKey, kDefaultMixer);
+    QStringList words = QProcess::splitCommand(QString::fromStdString(line));
+    const QString program = words.isEmpty() ? QString() : words.takeFirst();
+    if (program.isEmpty() || !QProcess::startDetached(program, words))
+        Tell(failure ? std::string(failure) : "Cannot start " + line + " !");
+}
+
+void CMainFrame::StartQuillet() {
+    const QString path = QString::fromStdString(app_.GetFolders().program + kQuilletProgram);
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isExecutable() ||
+        !QProcess::startDetached(path, {}, file.absolutePath())) {
+        QApplication::beep();
+        Tell(kCannotStartQuillet);
+    }
+}
+
+void CMainFrame::ToggleSystemMonitor() {
+    monitorOn_ = !monitorOn_;
+    settings_.WriteInt("SysMon", "Use", monitorOn_ ? 1 : 0);
+    monitorBand_->setVisible(monitorOn_);
+    monitor_->StartOrStop();
+}
+
+void CMainFrame::ShowAbout() {
+    QMessageBox::about(this, QStringLiteral("About Orvando"),
+                       ProgramCredits().join(QLatin1Char('\n')));
+}
+
+void CMainFrame::Tell(const std::string& text) {
+    questions_->ShowMessage(text, UiPort::Icon::Information);
+}
+
+// ---- posted commands ----
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == PostedCommandEvent::EventType()) {
+        const auto* post = static_cast<PostedCommandEvent*>(event);
+        OnPostedCommand(post->id, post->param);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::OnPostedCommand(uint32_t id, int64_t param) {
+    switch (id) {
+        case cmd::kFormatStatus:
+            ShowFormat(param);
+            return;
+        case cmd::kJobFinished:
+            JobFinished();
+            return;
+        case cmd::kProgress:
+            ShowProgress(static_cast<int>(param));
+            return;
+        case ids::kSetOutFormat:
+            RunCommand(id);
+            return;
+        default:
+            break;
+    }
+    // Cancel raises the store's abort flag; New after a failed open starts an empty document.
+    doc_.DeliverToMainWindow(PostedCommand{Target::MainWindow, id, param});
+    if (!doc_.HasWave()) ShowNoFile();
+    UpdateTitle();
+}
+
+void CMainFrame::ShowFormat(int64_t param) {
+    const int channels = static_cast<int>(param & 0xF);
+    const int bits = static_cast<int>((param >> 4) & 0xFF);
+    const int rate = static_cast<int>(param >> 12);
+    const char* text = channels == 1 ? "   Mono   " : channels == 2 ? "  Stereo  " : kNoFile;
+    panes_[kPaneChannels]->setText(QString::fromUtf8(text));
+    scaleBar_->SetChannels(channels);
+    if (bits != 0) panes_[kPaneBits]->setText(Printf(" %d Bit ", bits));
+    if (rate != 0) panes_[kPaneRate]->setText(Printf(" %d Hz", rate));
+}
+
+void CMainFrame::ShowNoFile() {
+    panes_[kPaneChannels]->setText(QString::fromUtf8(kNoFile));
+    panes_[kPaneBits]->setText(QString(kPaneBlanks[kPaneBits], QLatin1Char(' ')));
+    panes_[kPaneRate]->setText(QString(kPaneBlanks[kPaneRate], QLatin1Char(' ')));
+    scaleBar_->SetChannels(0);
+}
+
+void CMainFrame::JobFinished() {
+    progress_->setValue(0);
+    progress_->hide();
+    panes_[kPaneProgress]->setText(QString::fromStdString(doc_.Progress().ElapsedText()));
+    UpdateCommandStates();
+}
+
+void CMainFrame::ShowProgress(int percent) {
+    if (percent == lastPercent_) return;
+    ui_.ShowProgress(percent);
+    if (percent == 0) {
+        progress_->hide();
+        progress_->setValue(0);
+        return;
+    }
+    progress_->show();
+    progress_->raise();
+    progress_->setValue(percent);
+    panes_[kPaneProgress]->setText(Printf(" %3d %% Fin.", percent));
+    lastPercent_ = percent;
+}
+
+QString CMainFrame::PaneText(int pane) const {
+    return pane >= kPaneProgress && pane <= kPaneZoom ? panes_[static_cast<size_t>(pane)]->text()
+                                                      : statusBar()->currentMessage();
+}
+
+// ---- the window ----
+
+QWidget* CMainFrame::ViewArea() const {
+    return viewArea_;
+}
+
+bool CMainFrame::Painted() const {
+    return viewArea_->WasPainted();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == panes_[kPaneChannels] || watched == panes_[kPaneBits])) {
+        poster_.Post(Target::MainWindow, ids::kSetOutFormat, 0);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A job runs to its end; the user may close afterwards.
+    if (doc_.IsBusy() || !doc_.SaveModified()) {
+        event->ignore();
+        return;
+    }
+    SavePlacement();
+    monitor_->SavePosition();
+    stateTimer_.stop();
+    event->accept();
+    emit Closed();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    // The drop ends before any dialog or job starts.
+    QTimer::singleShot(0, this, [this, path, shift] { OpenDroppedFile(path, shift); });
+}
+
+void CMainFrame::OpenDroppedFile(const QString& path, bool shift) {
+    if (doc_.IsBusy()) return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("bmp")) {
+        settings_.WriteString("Customize", "BackBmp", path.toStdString());
+        poster_.Post(Target::View, cmd::kDrawSettingsChanged, 0);
+        update();
+        return;
+    }
+    if (suffix == QLatin1String("wav") && !shift && doc_.HasWave()) {
+        const bool range = !doc_.Store().Selection().IsEmpty();
+        ChoiceRequest request;
+        request.title = kDropTitle;
+        request.options = {{"&Open", true},          {"&Paste", true},
+                           {"&Mix", true},           {"&Real Mix", range},
+                           {"&Cross Fade", range},   {"&Before Connect", true},
+                           {"&After Connect", true}, {"&Copy", true}};
+        request.selected = COrvandoDoc::kEditOpen;
+        const auto choice = questions_->AskChoice(request);
+        if (!choice || *choice < 0 || *choice >= static_cast<int>(request.options.size()) ||
+            !request.options[static_cast<size_t>(*choice)].enabled)
+            return;
+        if (*choice == COrvandoDoc::kEditOpen) {
+            OpenDocument(path.toStdString());
+            return;
+        }
+        try {
+            doc_.EditFromFile(path.toStdString(), *choice);
+        } catch (const std::exception& e) {
+            questions_->ShowMessage(e.what(), UiPort::Icon::Stop);
+        }
+        UpdateTitle();
+        UpdateCommandStates();
+        return;
+    }
+    BringToTop();
+    OpenDocument(path.toStdString());
+}
+
+void CMainFrame::OpenDocument(const std::string& path) {
+    try {
+        doc_.OpenPath(path);
+    } catch (const std::exception& e) {
+        questions_->ShowMessage(e.what(), UiPort::Icon::Stop);
+    }
+    if (!doc_.HasWave()) ShowNoFile();
+    UpdateTitle();
+    UpdateCommandStates();
+}
+
+void CMainFrame::TakeHandOffs() {
+    if (SingleInstance* instance = app_.Instance())
+        for (std::string& path : instance->TakeHandOffs())
+            pendingHandOffs_.push_back(std::move(path));
+    OpenPendingHandOffs();
+}
+
+void CMainFrame::OpenPendingHandOffs() {
+    if (pendingHandOffs_.empty()) return;
+    // Not in the middle of a job or a dialog: the timer tries again.
+    if (doc_.IsBusy() || QApplication::activeModalWidget()) return;
+    std::vector<std::string> paths = std::move(pendingHandOffs_);
+    pendingHandOffs_.clear();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        // Only a path of an existing file is taken; anything else is dropped unread.
+        std::error_code ec;
+        if (!std::filesystem::path(paths[i]).is_absolute() ||
+            !std::filesystem::is_regular_file(paths[i], ec))
+            continue;
+        if (doc_.IsBusy()) {
+            pendingHandOffs_.assign(paths.begin() + static_cast<std::ptrdiff_t>(i), paths.end());
+            return;
+        }
+        OpenDocument(paths[i]);
+        BringToTop();
+    }
+}
+
+void CMainFrame::BringToTop() {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+}  // namespace orvando
