@@ -30,14 +30,19 @@ test-release: build
 test-tidy: build
 	tools/run-tidy build $(JOBS)
 
+# The sanitizer builds keep line tables and light optimisation: quicker to compile than
+# -O2 -g, with stack traces that still name the lines.
+SANITIZER_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO='-O1 -g1 -DNDEBUG' -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O1 -g1 -DNDEBUG'
+
 test-asan: deps
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDO_SANITIZE=address,undefined
-	cmake --build build-asan -j $(JOBS)
+	cmake -S . -B build-asan -G Ninja $(SANITIZER_FLAGS) -DORVANDO_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS) --target sanitized_tests
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan -L 'unit|threaded' --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDO_SANITIZE=thread
+	cmake -S . -B build-tsan -G Ninja $(SANITIZER_FLAGS) -DORVANDO_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS) --target threaded_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir build-tsan -L threaded --output-on-failure -j $(JOBS)
