@@ -3,6 +3,10 @@ set(ORVANDO_WARNINGS -Wall -Wextra -Werror)
 
 if(ORVANDO_SANITIZE)
   add_compile_options(-fsanitize=${ORVANDO_SANITIZE} -fno-omit-frame-pointer -g)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The sanitizers' instrumentation misleads gcc's flow analysis into false alarms here.
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=${ORVANDO_SANITIZE})
   if(ORVANDO_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
