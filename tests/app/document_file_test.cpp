@@ -199,6 +199,18 @@ TEST_F(DocumentTest, SaveAndCloseCopiesWhereItCannotMoveAcrossDisks) {
     EXPECT_TRUE(StopMessages().empty());
 }
 
+TEST_F(DocumentTest, SaveAndCloseOntoTheUsersOwnFileKeepsIt) {
+    const std::string path = OpenStaircase(1000);
+    const std::string before = ReadAll(path);
+    Select(0, 100);
+    ASSERT_TRUE(Run(kDelete));
+    ASSERT_TRUE(Run(kUndo));  // the user's file is the current version again
+    env.ui.QueueFile(path);
+    ASSERT_TRUE(Run(kSaveAndClose));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_FALSE(doc->HasWave());
+}
+
 TEST_F(DocumentTest, CopyAndCutToFileWriteTheSelection) {
     OpenStaircase(1000);
     Select(100, 200);
