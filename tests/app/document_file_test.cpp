@@ -148,10 +148,10 @@ TEST_F(DocumentTest, ASaveThatCannotCreateItsFileKeepsTheDocumentAsItWas) {
 
 TEST_F(DocumentTest, SaveAsOfA32BitWaveProposes24Bits) {
     const std::string path = env.dir / "float.wav";
-    WaveSpec spec;
-    spec.formatTag = 3;
-    spec.bits = 32;
-    WriteAll(path, MakeWave(spec, EncodeFloat({0.5f, -0.5f, 0.25f, 0.0f})));
+    WaveLayout layout;
+    layout.formatTag = 3;
+    layout.bits = 32;
+    WriteAll(path, MakeWave(layout, EncodeFloat({0.5f, -0.5f, 0.25f, 0.0f})));
     ASSERT_TRUE(doc->OpenPath(path));
     Settle();
     Run(kSaveAs);

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NormalizeTest, WaveBeyondFullScaleIsLeftAsItIs) {
     // A float wave can hold more than full scale; Normalize does not turn it down.
     Install("Max.kan");
-    WaveSpec shape;
+    WaveLayout shape;
     shape.formatTag = 3;
     shape.bits = 32;
     WriteAll(userPath, MakeWave(shape, EncodeFloat({0.25f, -0.25f, 1.5f, 0.0f})));

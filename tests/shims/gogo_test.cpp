@@ -176,11 +176,11 @@ TEST_F(GogoTest, ThePsychoAcousticSwitchStillGivesTheSameLength) {
 }
 
 TEST_F(GogoTest, InputsThatCannotBeEncodedAreRefusedBeforeAnyOutputExists) {
-    WaveSpec eightBit;
+    WaveLayout eightBit;
     eightBit.bits = 8;
-    WaveSpec threeChannels;
+    WaveLayout threeChannels;
     threeChannels.channels = 3;
-    WaveSpec floats;
+    WaveLayout floats;
     floats.formatTag = 3;
     floats.bits = 32;
     struct Case {
@@ -211,7 +211,7 @@ TEST_F(GogoTest, AnOutputThatCannotBeCreatedIsNotTheInputsFault) {
 }
 
 TEST_F(GogoTest, ADataSizePastTheEndOfTheFileEncodesWhatIsThere) {
-    WaveSpec lying;
+    WaveLayout lying;
     lying.dataSizeOverride = 100000000;
     source = TwoTones(3000, 2, 44100);
     WriteAll(wave, orvando::test::MakeWave(lying, EncodeInt16(source)));

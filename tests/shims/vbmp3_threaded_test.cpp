@@ -143,7 +143,7 @@ TEST_F(Vbmp3Test, WhatIsNoMp3IsNotOpenedAndNothingIsWritten) {
         {"missing", ""},
         {"empty", std::string("\0", 0)},
         {"text", "Orvando is a wave editor.\n"},
-        {"wave", MakeWave(WaveSpec{}, EncodeInt16(TwoTones(5000, 2, 44100)))},
+        {"wave", MakeWave(WaveLayout{}, EncodeInt16(TwoTones(5000, 2, 44100)))},
         {"random", random},
     };
     for (const Case& c : cases) {

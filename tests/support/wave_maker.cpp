@@ -49,7 +49,7 @@ std::string EncodeInt24(const std::vector<int32_t>& samples) {
     return s;
 }
 
-std::string MakeWave(const WaveSpec& shape, const std::string& sampleBytes) {
+std::string MakeWave(const WaveLayout& shape, const std::string& sampleBytes) {
     std::string fmt;
     Put16(fmt, shape.formatTag);
     Put16(fmt, shape.channels);
@@ -85,7 +85,7 @@ std::string MakeWave(const WaveSpec& shape, const std::string& sampleBytes) {
 
 void WriteWave16(const std::string& path, uint16_t channels, uint32_t rate,
                  const std::vector<int16_t>& interleaved) {
-    WaveSpec shape;
+    WaveLayout shape;
     shape.channels = channels;
     shape.rate = rate;
     WriteAll(path, MakeWave(shape, EncodeInt16(interleaved)));

@@ -8,7 +8,7 @@ namespace orvando::test {
 
 // Builds wave files byte by byte, independently of the code under test, so that tests can
 // make any header: odd chunks, short fmt chunks, extensible formats, lying sizes.
-struct WaveSpec {
+struct WaveLayout {
     uint16_t formatTag = 1;
     uint16_t channels = 2;
     uint32_t rate = 44100;
@@ -26,7 +26,7 @@ std::string EncodeFloat(const std::vector<float>& samples);
 std::string EncodeInt24(const std::vector<int32_t>& samples);
 
 // The whole file: RIFF header, fmt chunk, the extra chunks, then data with `sampleBytes`.
-std::string MakeWave(const WaveSpec& shape, const std::string& sampleBytes);
+std::string MakeWave(const WaveLayout& shape, const std::string& sampleBytes);
 
 // Writes a 16-bit wave whose every sample is known: left = f(i), right = g(i).
 void WriteWave16(const std::string& path, uint16_t channels, uint32_t rate,

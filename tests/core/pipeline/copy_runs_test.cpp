@@ -140,10 +140,10 @@ TEST_F(StoreTest, CopyInTheFilesOwnFormatKeepsEveryByte) {
         {24, 2, EncodeInt24({-8388608, 8388607, 0, -1, 1, 654321})},
     };
     for (const Case& c : cases) {
-        WaveSpec spec;
-        spec.bits = c.bits;
-        spec.channels = c.channels;
-        WriteAll(userPath, MakeWave(spec, c.data));
+        WaveLayout layout;
+        layout.bits = c.bits;
+        layout.channels = c.channels;
+        WriteAll(userPath, MakeWave(layout, c.data));
         Open(userPath);
         store->Format().SetOutFormat(c.bits, c.channels);
         const std::string target = env.dir / "same.wav";

@@ -139,7 +139,7 @@ TEST_F(StoreTest, UnprocessedSamplesOfA24BitWaveStayByteIdentical) {
         samples[2 * i] = i * 8191 - 4000000;
         samples[2 * i + 1] = 3000000 - i * 4099;
     }
-    WaveSpec shape;
+    WaveLayout shape;
     shape.bits = 24;
     WriteAll(userPath, MakeWave(shape, EncodeInt24(samples)));
     Open(userPath);

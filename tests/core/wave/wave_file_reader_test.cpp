@@ -70,7 +70,7 @@ TEST_F(ReaderTest, ReadRawGivesTheFileBytes) {
 
 TEST(WaveFileReader, SamplesAfterTheDataChunkAreNotRead) {
     TestEnv env;
-    WaveSpec shape;
+    WaveLayout shape;
     shape.channels = 1;
     std::string file = MakeWave(shape, EncodeInt16({100, 200, 300}));
     file += std::string("LIST\x04\0\0\0junk", 12);
@@ -88,7 +88,7 @@ TEST(WaveFileReader, SamplesAfterTheDataChunkAreNotRead) {
 
 TEST(WaveFileReader, ReadsFloatAndExtensibleFiles) {
     TestEnv env;
-    WaveSpec shape;
+    WaveLayout shape;
     shape.formatTag = 3;
     shape.bits = 32;
     WriteAll(env.dir / "float.wav", MakeWave(shape, EncodeFloat({0.5f, -1.0f, 0.25f, 0.0f})));
@@ -112,7 +112,7 @@ TEST(WaveFileReader, ReadsFloatAndExtensibleFiles) {
 
 TEST(WaveFileReader, RefusesWhatItCannotRead) {
     TestEnv env;
-    WaveSpec shape;
+    WaveLayout shape;
     shape.channels = 3;
     WriteAll(env.dir / "three.wav", MakeWave(shape, std::string(60, '\0')));
     WaveFileReader reader;

@@ -15,15 +15,15 @@ namespace {
 
 struct ParseCase {
     const char* name;
-    WaveSpec shape;
+    WaveLayout shape;
     std::string samples;
     bool accepted;
     uint32_t frames;
     SampleEncoding encoding;
 };
 
-WaveSpec With(std::function<void(WaveSpec&)> change) {
-    WaveSpec s;
+WaveLayout With(std::function<void(WaveLayout&)> change) {
+    WaveLayout s;
     change(s);
     return s;
 }
@@ -51,61 +51,61 @@ TEST(WaveHeader, FindsChunksAndCountsOnlyTheFramesTheFileHolds) {
     const std::string eight(400, '\0');
     const ParseCase cases[] = {
         {"plain 16-bit stereo", {}, eight, true, 100, SampleEncoding::Int16},
-        {"odd chunk before data is padded", With([](WaveSpec& s) {
+        {"odd chunk before data is padded", With([](WaveLayout& s) {
              s.chunksBeforeData = {{"LIST", "abc"}};
          }),
          eight, true, 100, SampleEncoding::Int16},
-        {"fmt of 18 bytes", With([](WaveSpec& s) { s.fmtSize = 18; }), eight, true, 100,
+        {"fmt of 18 bytes", With([](WaveLayout& s) { s.fmtSize = 18; }), eight, true, 100,
          SampleEncoding::Int16},
-        {"data claims more than the file", With([](WaveSpec& s) { s.dataSizeOverride = 4000; }),
+        {"data claims more than the file", With([](WaveLayout& s) { s.dataSizeOverride = 4000; }),
          eight, true, 100, SampleEncoding::Int16},
-        {"streaming size", With([](WaveSpec& s) { s.dataSizeOverride = 0xFFFFFFFF; }), eight, true,
+        {"streaming size", With([](WaveLayout& s) { s.dataSizeOverride = 0xFFFFFFFF; }), eight, true,
          100, SampleEncoding::Int16},
         {"partial last frame", {}, std::string(403, '\0'), true, 100, SampleEncoding::Int16},
-        {"8-bit mono", With([](WaveSpec& s) {
+        {"8-bit mono", With([](WaveLayout& s) {
              s.bits = 8;
              s.channels = 1;
          }),
          eight, true, 400, SampleEncoding::UInt8},
-        {"24-bit stereo", With([](WaveSpec& s) { s.bits = 24; }), std::string(600, '\0'), true, 100,
+        {"24-bit stereo", With([](WaveLayout& s) { s.bits = 24; }), std::string(600, '\0'), true, 100,
          SampleEncoding::Int24},
-        {"32-bit with tag 1 is the program's float", With([](WaveSpec& s) { s.bits = 32; }), eight,
+        {"32-bit with tag 1 is the program's float", With([](WaveLayout& s) { s.bits = 32; }), eight,
          true, 50, SampleEncoding::Float16},
-        {"IEEE float", With([](WaveSpec& s) {
+        {"IEEE float", With([](WaveLayout& s) {
              s.formatTag = 3;
              s.bits = 32;
          }),
          eight, true, 50, SampleEncoding::FloatUnit},
-        {"extensible PCM 24", With([](WaveSpec& s) {
+        {"extensible PCM 24", With([](WaveLayout& s) {
              s.formatTag = 0xFFFE;
              s.fmtSize = 40;
              s.bits = 24;
          }),
          std::string(600, '\0'), true, 100, SampleEncoding::Int24},
-        {"extensible PCM 32 is integer", With([](WaveSpec& s) {
+        {"extensible PCM 32 is integer", With([](WaveLayout& s) {
              s.formatTag = 0xFFFE;
              s.fmtSize = 40;
              s.bits = 32;
          }),
          eight, true, 50, SampleEncoding::Int32},
-        {"extensible float", With([](WaveSpec& s) {
+        {"extensible float", With([](WaveLayout& s) {
              s.formatTag = 0xFFFE;
              s.fmtSize = 40;
              s.bits = 32;
              s.extensibleSubFormat = 3;
          }),
          eight, true, 50, SampleEncoding::FloatUnit},
-        {"extensible ADPCM", With([](WaveSpec& s) {
+        {"extensible ADPCM", With([](WaveLayout& s) {
              s.formatTag = 0xFFFE;
              s.fmtSize = 40;
              s.extensibleSubFormat = 2;
          }),
          eight, false, 0, SampleEncoding::Int16},
-        {"ADPCM", With([](WaveSpec& s) { s.formatTag = 2; }), eight, false, 0,
+        {"ADPCM", With([](WaveLayout& s) { s.formatTag = 2; }), eight, false, 0,
          SampleEncoding::Int16},
-        {"fmt shorter than 16", With([](WaveSpec& s) { s.fmtSize = 14; }), eight, false, 0,
+        {"fmt shorter than 16", With([](WaveLayout& s) { s.fmtSize = 14; }), eight, false, 0,
          SampleEncoding::Int16},
-        {"not WAVE", With([](WaveSpec& s) { s.formType = "AVI "; }), eight, false, 0,
+        {"not WAVE", With([](WaveLayout& s) { s.formType = "AVI "; }), eight, false, 0,
          SampleEncoding::Int16},
     };
     TestEnv env;
@@ -138,19 +138,19 @@ TEST(WaveHeader, WithoutWantDataTheDataChunkNeedNotExist) {
 TEST(WaveFormatInfo, RefusesWithTheTextTheUserSees) {
     TestEnv env;
     const struct {
-        WaveSpec shape;
+        WaveLayout shape;
         const char* text;
     } cases[] = {
-        {With([](WaveSpec& s) { s.fmtSize = 14; }),
+        {With([](WaveLayout& s) { s.fmtSize = 14; }),
          "Cannot load for wrong format or file is broken."},
-        {With([](WaveSpec& s) { s.formType = "RMID"; }),
+        {With([](WaveLayout& s) { s.formType = "RMID"; }),
          "Cannot load for wrong format or file is broken."},
-        {With([](WaveSpec& s) { s.formatTag = 2; }),
+        {With([](WaveLayout& s) { s.formatTag = 2; }),
          "Cannot load for wrong format or file is broken."},
-        {With([](WaveSpec& s) { s.channels = 3; }), "Wave is not mono or stereo."},
-        {With([](WaveSpec& s) { s.channels = 0; }), "Wave is not mono or stereo."},
-        {With([](WaveSpec& s) { s.bits = 12; }), "Wave is not 8, 16, 24bit."},
-        {With([](WaveSpec& s) {
+        {With([](WaveLayout& s) { s.channels = 3; }), "Wave is not mono or stereo."},
+        {With([](WaveLayout& s) { s.channels = 0; }), "Wave is not mono or stereo."},
+        {With([](WaveLayout& s) { s.bits = 12; }), "Wave is not 8, 16, 24bit."},
+        {With([](WaveLayout& s) {
              s.formatTag = 3;
              s.bits = 64;
          }),
@@ -172,7 +172,7 @@ TEST(WaveFormatInfo, RefusesWithTheTextTheUserSees) {
 TEST(WaveFormatInfo, TakesTheFileFormatAndAlways24bit) {
     TestEnv env;
     const std::string path = env.dir / "take.wav";
-    WaveSpec shape;
+    WaveLayout shape;
     shape.channels = 1;
     shape.rate = 22050;
     WriteAll(path, MakeWave(shape, std::string(200, '\0')));

@@ -181,7 +181,7 @@ class RateConvertRunTest : public StoreTest {
             samples.push_back(static_cast<float>(l / 32768.0));
             samples.push_back(static_cast<float>(r / 32768.0));
         }
-        WaveSpec shape;
+        WaveLayout shape;
         shape.formatTag = 3;
         shape.bits = 32;
         shape.rate = rate;

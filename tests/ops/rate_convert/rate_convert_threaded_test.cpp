@@ -31,7 +31,7 @@ class RateConvertPathTest : public StoreTest {
             samples.push_back(static_cast<float>((a + b) / 32768.0));
             samples.push_back(static_cast<float>((c - b) / 32768.0));
         }
-        WaveSpec shape;
+        WaveLayout shape;
         shape.formatTag = 3;
         shape.bits = 32;
         shape.rate = rate;
