@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "plugins/fileformat/kfm_description.h"
 #include "plugins/fileformat/program_library.h"
 #include "sdk/host_window.h"
 #include "sdk/kfm_plugin.h"
@@ -88,22 +89,13 @@ static int LookupEncoder(void) {
     return found;
 }
 
-static void CopyText(char* target, size_t size, const char* text) {
-    strncpy(target, text, size - 1);
-    target[size - 1] = '\0';
-}
-
 static void Tell(const char* text) {
     HostShowMessage(received.window, text, HOST_ICON_STOP);
 }
 
 KFM_EXPORT KfmData* GetKfmData(void) {
     void* found = LocateEncoder();
-    data.head = 1;
-    CopyText(data.description, sizeof data.description, "GOGO.DLL Wrapping ... MP3 Encoder");
-    CopyText(data.author, sizeof data.author, "Orvando");
-    data.decodes = 0;
-    CopyText(data.extensions, sizeof data.extensions, "mp3");
+    FillKfmData(&data, "GOGO.DLL Wrapping ... MP3 Encoder", 0, "mp3");
     /* Only tells that the library was found: it is freed again at once. */
     data.library = found;
     if (found) dlclose(found);

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "plugins/fileformat/kfm_description.h"
 #include "plugins/fileformat/program_library.h"
 #include "sdk/host_window.h"
 #include "sdk/kfm_plugin.h"
@@ -84,17 +85,8 @@ static int32_t Notify(int32_t code, int32_t value) {
     return code;
 }
 
-static void CopyText(char* target, size_t size, const char* text) {
-    strncpy(target, text, size - 1);
-    target[size - 1] = '\0';
-}
-
 KFM_EXPORT KfmData* GetKfmData(void) {
-    data.head = 1;
-    CopyText(data.description, sizeof data.description, "VBMP3.DLL Wrapping ... MP3 Decoder");
-    CopyText(data.author, sizeof data.author, "Orvando");
-    data.decodes = 1;
-    CopyText(data.extensions, sizeof data.extensions, "mp3");
+    FillKfmData(&data, "VBMP3.DLL Wrapping ... MP3 Decoder", 1, "mp3");
     data.library = library;
     return &data;
 }
