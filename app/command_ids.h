@@ -43,5 +43,36 @@ inline constexpr uint32_t kNormalize = 32779;
 inline constexpr uint32_t kAutoMaximize = 32798;
 inline constexpr uint32_t kReDraw = 32991;
 inline constexpr uint32_t kRecord = 32886;
+inline constexpr uint32_t kPlay = 32792;
+inline constexpr uint32_t kCustomize = 33043;
+
+// The waveform view's commands.
+inline constexpr uint32_t kZoomIn = 32906;
+inline constexpr uint32_t kZoomOut = 32908;
+inline constexpr uint32_t kZoomSelection = 32909;
+inline constexpr uint32_t kZoomMax = 32910;
+inline constexpr uint32_t kZoomMin = 32911;
+inline constexpr uint32_t kZoomNormal = 32913;
+inline constexpr uint32_t kMoveFirst = 32961;
+inline constexpr uint32_t kMoveLast = 32962;
+inline constexpr uint32_t kMoveLeftSelection = 32963;
+inline constexpr uint32_t kMoveRightSelection = 32964;
+inline constexpr uint32_t kSelectAll = 32912;
+inline constexpr uint32_t kReleaseSelection = 32960;
+inline constexpr uint32_t kInitializeSelection = 32971;
+inline constexpr uint32_t kSelectionLock = 33045;
+inline constexpr uint32_t kSetSelection = 32926;
+inline constexpr uint32_t kSnapLeft = 32953;
+inline constexpr uint32_t kSnapBoth = 32951;
+inline constexpr uint32_t kSnapRight = 32952;
+inline constexpr uint32_t kAutoTrace = 32858;
+inline constexpr uint32_t kEditMenuAtPointer = 33050;
+inline constexpr uint32_t kAddMark = 33024;
+inline constexpr uint32_t kAddMarkForSelection = 33025;
+inline constexpr uint32_t kAddMarkForPlayPos = 33032;
+inline constexpr uint32_t kDeleteMark = 33026;
+inline constexpr uint32_t kDeleteAllMarks = 33027;
+inline constexpr uint32_t kZeroCrossByMark = 33038;
+inline constexpr uint32_t kQuantizeMarks = 33040;
 
 }  // namespace orvando::cmdid

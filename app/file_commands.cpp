@@ -128,6 +128,7 @@ bool COrvandoDoc::OnOpenDocument(const std::string& path) {
     selection.channel = SelectionRange::kBoth;
     RestorePlayRange();
     PassRate();
+    Post(Target::View, cmd::kInitialUpdate);
     if (store_.PeaksFromCache()) {
         PostUpdate();
         Post(Target::View, cmd::kZoomNormal);
@@ -151,6 +152,7 @@ void COrvandoDoc::OnNewDocument() {
     SetModifiedFlag(false);
     title_ = kUntitled;
     pathName_.clear();
+    Post(Target::View, cmd::kInitialUpdate);
     Post(Target::View, cmd::kWaveChanged);
 }
 

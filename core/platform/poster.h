@@ -13,6 +13,7 @@ enum class Target { MainWindow, View, ProgressDialog, EffectDialog, VisualWindow
 // Command ids posted between threads and windows.
 namespace cmd {
 inline constexpr uint32_t kPlayTick = 108;
+inline constexpr uint32_t kDragTick = 134;
 inline constexpr uint32_t kMonitorTick = 114;
 inline constexpr uint32_t kFormatStatus = 138;
 inline constexpr uint32_t kJobFinished = 140;
@@ -23,6 +24,8 @@ inline constexpr uint32_t kProgress = 158;
 inline constexpr uint32_t kCancelJob = 161;
 inline constexpr uint32_t kDrawSettingsChanged = 163;
 inline constexpr uint32_t kWaveChanged = 164;
+// A new document or a freshly loaded file: the view starts over at the left edge.
+inline constexpr uint32_t kInitialUpdate = 165;
 inline constexpr uint32_t kCloseProgress = 1009;
 inline constexpr uint32_t kZoomNormal = 32913;
 }  // namespace cmd

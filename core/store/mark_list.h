@@ -31,6 +31,8 @@ class MarkList : public EditListener {
     // Every mark to a multiple of 588 frames (1/75 s at 44.1 kHz), rounding down.
     void Quantize();
 
+    // Moves one mark; the order may break until Resort (a mark being dragged).
+    void SetAt(size_t index, uint32_t frame) { marks_[index] = frame; }
     size_t GetCount() const { return marks_.size(); }
     uint32_t GetAt(size_t index) const { return marks_[index]; }
     const std::vector<uint32_t>& Positions() const { return marks_; }

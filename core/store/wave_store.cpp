@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "core/platform/error.h"
 #include "core/platform/file_system.h"
@@ -248,6 +249,32 @@ void WaveStore::ScanPeaks() {
         if (poster) PostProgress(*poster, position, total);
     }
     if (poster) poster->Post(Target::MainWindow, cmd::kJobFinished, 0);
+}
+
+uint32_t WaveStore::SnapToZero(uint32_t position, int channel) {
+    constexpr uint32_t kHalf = 1000;
+    float values[2 * kHalf] = {};
+    // Slots before frame 0 and past the end stay zero, which counts as a crossing there.
+    const uint32_t first = position < kHalf ? 0 : position - kHalf;
+    uint32_t slot = position < kHalf ? kHalf - position : 0;
+    uint32_t frame = first;
+    while (slot < 2 * kHalf) {
+        uint32_t count = 2 * kHalf - slot;
+        const StereoFrame* frames = viewReader_.ReadFrames(frame, &count);
+        if (count == 0) break;
+        for (uint32_t i = 0; i < count; ++i, ++slot) {
+            const StereoFrame& f = frames[i];
+            values[slot] = channel == 0 ? f.left : channel == 2 ? f.right : (f.left + f.right) / 2;
+        }
+        frame += count;
+    }
+    int best = -1;
+    for (int i = 1; i < int(2 * kHalf); ++i) {
+        if (values[i - 1] * values[i] > 0) continue;
+        if (best < 0 || std::abs(i - int(kHalf)) < std::abs(best - int(kHalf))) best = i;
+    }
+    if (best < 0) return position;
+    return uint32_t(std::max<int64_t>(0, int64_t(position) + best - int64_t(kHalf)));
 }
 
 }  // namespace orvando

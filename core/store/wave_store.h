@@ -64,6 +64,10 @@ class WaveStore {
     std::string CachePath(const std::string& wavePath) const;
     // Rebuilds the peak summary from the current version (the peak scan job's work).
     void ScanPeaks();
+    // The zero crossing nearest to `position` within 1000 frames either way, of the left
+    // channel (0), the mean of both (1) or the right channel (2); `position` when there is
+    // none. Reads through the view reader.
+    uint32_t SnapToZero(uint32_t position, int channel);
     // Block size for the current length.
     void RecomputeZoomBlock();
 
