@@ -13,7 +13,7 @@ set(rules
   "hosts|${engine},effects/,ops/,hosts/"
   "audio|${engine},audio/"
   "app|${engine},ops/,effects/,hosts/,audio/,app/"
-  "view|${engine},app/,view/"
+  "view|${engine},audio/,app/,view/"
   "plugins|sdk/,plugins/"
   "shims|shims/")
 
