@@ -1,9 +1,11 @@
 #include <cmath>
+#include <optional>
 
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
 #include "core/platform/profile.h"
 #include "core/platform/ui_port.h"
+#include "effects/effect_dialog_model.h"
 #include "effects/effect_loader.h"
 #include "effects/knob_settings.h"
 #include "hosts/analysis_commands.h"
@@ -33,25 +35,59 @@ void COrvandoDoc::DescribeEffect(FrameEffect& effect, bool waveOption) {
     effect.selectionEnd = store_.Selection().end;
 }
 
-bool COrvandoDoc::AskEffectParams(FrameEffect& effect, bool allowExtras, bool* selectionOnly) {
-    EffectKnobs knobs = LoadKnobs(services_.profile, effect);
-    effect.Start();
-    EffectDialogRequest request;
-    request.title = effect.japaneseName.empty() ? effect.name : effect.japaneseName;
-    for (int i = 0; i < effect.paramCount && i < FrameEffect::kMaxParams; ++i) {
-        request.paramNames.push_back(effect.params[i].name);
-        request.values.push_back(knobs[size_t(i)].Value());
+namespace {
+
+// The effect plays in the preview while its dialog is open; nothing plays during the run.
+class PreviewHook {
+  public:
+    PreviewHook(WaveFileReader& reader, FrameEffect& effect, int32_t channel, Poster* reports)
+        : reader_(reader) {
+        reader_.SetPreviewBypass(false);
+        reader_.SetPreview(&effect, channel, reports);
     }
-    request.selectionOnlyAllowed = allowExtras;
-    request.selectionOnly = allowExtras && *selectionOnly;
+    ~PreviewHook() {
+        reader_.SetPreview(nullptr, WaveFileReader::kBoth, nullptr);
+        reader_.SetPreviewBypass(false);
+    }
+    PreviewHook(const PreviewHook&) = delete;
+    PreviewHook& operator=(const PreviewHook&) = delete;
+
+  private:
+    WaveFileReader& reader_;
+};
+
+}  // namespace
+
+bool COrvandoDoc::AskEffectParams(FrameEffect& effect, const EffectDialogModel::Options& options,
+                                  bool preview, bool* selectionOnly) {
+    std::optional<PreviewHook> hook;
+    if (preview)
+        hook.emplace(store_.PlayReader(), effect, store_.Selection().channel, services_.poster);
+    EffectDialogModel model(effect, services_.profile, services_.folders, services_.poster,
+                            preview ? &store_.PlayReader() : nullptr, options);
+    model.Open();
+    EffectDialogRequest request;
+    request.model = &model;
+    request.title = model.Title();
+    for (int i = 0; i < model.ParamCount(); ++i) {
+        request.paramNames.push_back(model.ParamName(i));
+        request.values.push_back(model.Knob(i).Value());
+    }
+    request.selectionOnlyAllowed = model.SelectionOnlyEnabled();
+    request.selectionOnly = model.SelectionOnly();
+    const EffectDialogRequest offered = request;
     const bool ok = services_.ui->RunEffectDialog(request);
+    // A port with a window changed the model; a scripted one the values it was offered.
     if (ok) {
-        for (size_t i = 0; i < request.values.size(); ++i) knobs[i].SetValue(request.values[i]);
-        *selectionOnly = request.selectionOnly;
+        for (size_t i = 0; i < request.values.size() && i < offered.values.size(); ++i)
+            if (request.values[i] != offered.values[i])
+                model.Knob(int(i)).SetValue(request.values[i]);
+        if (request.selectionOnly != offered.selectionOnly)
+            model.SetSelectionOnly(request.selectionOnly);
     }
     // OK or Cancel, the knobs are remembered and the effect takes their values.
-    SaveKnobs(services_.profile, effect, knobs);
-    ApplyKnobs(effect, knobs);
+    model.Close();
+    *selectionOnly = model.SelectionOnly();
     return ok;
 }
 
@@ -61,10 +97,13 @@ void COrvandoDoc::RunEffectCommand(const std::string& file) {
     if (!holder) return;
     FrameEffect& effect = holder->Effect();
     DescribeEffect(effect, true);
-    bool selectionOnly = !SelectionEmpty();
+    EffectDialogModel::Options options;
+    options.enableParent = true;
+    options.selectionOnly = !SelectionEmpty();
+    bool selectionOnly = false;
     busy_.store(1);
     dialogOpen_.store(1);
-    if (AskEffectParams(effect, true, &selectionOnly)) RunEffectJob(effect, selectionOnly);
+    if (AskEffectParams(effect, options, true, &selectionOnly)) RunEffectJob(effect, selectionOnly);
     busy_.store(0);
     dialogOpen_.store(0);
 }
@@ -73,7 +112,8 @@ void COrvandoDoc::RunCurrentEffect(FrameEffect& effect) {
     StopPlayback();
     DescribeEffect(effect, true);
     bool selectionOnly = false;
-    if (AskEffectParams(effect, true, &selectionOnly)) RunEffectJob(effect, selectionOnly);
+    if (AskEffectParams(effect, EffectDialogModel::Options{}, true, &selectionOnly))
+        RunEffectJob(effect, selectionOnly);
 }
 
 void COrvandoDoc::AutoMaximizeCommand() {
@@ -88,8 +128,10 @@ void COrvandoDoc::AutoMaximizeCommand() {
 bool COrvandoDoc::AskBuiltInParams(FrameEffect& params) {
     StopPlayback();
     DescribeEffect(params, true);
+    EffectDialogModel::Options options;
+    options.allowExtras = false;
     bool selectionOnly = false;
-    return AskEffectParams(params, false, &selectionOnly);
+    return AskEffectParams(params, options, false, &selectionOnly);
 }
 
 void COrvandoDoc::SampleRateConvertCommand() {
@@ -120,8 +162,10 @@ void COrvandoDoc::RealMix(const std::string& path) {
     // The delay is reckoned at the wave's own rate.
     if (!effect.Open(path, store_.Format().GetRate())) return;
     DescribeEffect(effect, false);
-    bool selectionOnly = !SelectionEmpty();
-    if (!AskEffectParams(effect, true, &selectionOnly)) return;
+    EffectDialogModel::Options options;
+    options.selectionOnly = !SelectionEmpty();
+    bool selectionOnly = false;
+    if (!AskEffectParams(effect, options, true, &selectionOnly)) return;
     // Real Mix runs over the selection whatever the check box says.
     RunEffectJob(effect, true);
 }

@@ -12,6 +12,7 @@
 #include "core/platform/progress_dialog.h"
 #include "core/platform/services.h"
 #include "core/store/wave_store.h"
+#include "effects/effect_dialog_model.h"
 #include "effects/effect_table.h"
 #include "hosts/analysis_runner.h"
 
@@ -137,9 +138,10 @@ class COrvandoDoc {
     void DescribeEffect(FrameEffect& effect, bool waveOption);
     int16_t Language() const;
     // The effect dialog on the remembered knobs; on OK the values and the selection-only
-    // choice are taken. The knobs are remembered either way. allowExtras false keeps the
-    // selection-only box off.
-    bool AskEffectParams(FrameEffect& effect, bool allowExtras, bool* selectionOnly);
+    // choice are taken. The knobs are remembered either way. With `preview` the effect is
+    // hooked into the play reader while the dialog is open.
+    bool AskEffectParams(FrameEffect& effect, const EffectDialogModel::Options& options,
+                         bool preview, bool* selectionOnly);
     // The dialog of a built-in operation's parameters, without preview or selection-only.
     bool AskBuiltInParams(FrameEffect& params);
     // An effect plug-in of Kfx/: loaded, asked for, run.

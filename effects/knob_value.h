@@ -43,6 +43,9 @@ class KnobValue {
     // Clamped to [-2.3, 2.3]; a value that is not a number turns the knob fully left.
     void SetAngle(double angle);
     void Turn(double step) { SetAngle(angle_ + step); }
+    // An angle as a preset file stores it, beyond the turn too (the value stays within the
+    // range); a value that is not a number turns the knob fully left.
+    void SetStoredAngle(double angle) { angle_ = angle == angle ? angle : kMinAngle; }
 
     // min + (angle + 2.3) × range / 4.6, clamped to [min, max].
     double LinearValue() const;

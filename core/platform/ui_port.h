@@ -53,7 +53,13 @@ struct ChoiceRequest {
 
 // An effect's parameter dialog, as far as the document needs it: the values it delivers,
 // preset from the knob positions remembered in the settings, and the selection-only box.
+class EffectDialogModel;
+
+// The effect dialog as the document hands it to a port. A port with a window edits the model
+// itself; a scripted one changes the values and the check box here, and the document takes
+// whatever it changed.
 struct EffectDialogRequest {
+    EffectDialogModel* model = nullptr;  // not owned; the whole dialog's state
     std::string title;
     std::vector<std::string> paramNames;
     std::vector<double> values;  // delivered values, one per parameter; changed on OK

@@ -167,6 +167,9 @@ void WaveFileReader::ReadForPlay(uint32_t position, uint32_t count, int16_t* des
     const bool held = window_ && position >= windowStart_ && offset < kBlockFrames;
     const uint32_t inWindow =
         held ? static_cast<uint32_t>(std::min<uint64_t>(n, kBlockFrames - offset)) : 0;
+    // The hook is taken under the lock, so an effect unhooked through SetPreview is never
+    // used afterwards.
+    std::unique_lock<std::mutex> processing(previewLock_);
     FrameEffect* hook = previewHook_.load();
     if (hook && !previewBypass_.load() && held) {
         hook->SetPosition(position);
@@ -188,6 +191,7 @@ void WaveFileReader::ReadForPlay(uint32_t position, uint32_t count, int16_t* des
             reports->Post(Target::EffectDialog, cmd::kClipReport,
                           static_cast<int64_t>(std::min(peak, 2e9f)));
     }
+    processing.unlock();
     if (inWindow)
         EncodeFrames(16, 2, window_.get() + offset, reinterpret_cast<uint8_t*>(destination),
                      inWindow);
@@ -196,6 +200,7 @@ void WaveFileReader::ReadForPlay(uint32_t position, uint32_t count, int16_t* des
 }
 
 void WaveFileReader::SetPreview(FrameEffect* hook, int32_t channel, Poster* clipReports) {
+    const std::lock_guard<std::mutex> processing(previewLock_);
     previewHook_.store(hook);
     previewChannel_.store(channel);
     clipReports_.store(clipReports);

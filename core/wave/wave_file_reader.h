@@ -59,6 +59,9 @@ class WaveFileReader {
     void SetPreview(FrameEffect* hook, int32_t channel, Poster* clipReports);
     void SetPreviewChannel(int32_t channel) { previewChannel_.store(channel); }
     void SetPreviewBypass(bool bypass) { previewBypass_.store(bypass ? 1 : 0); }
+    // Held by ReadForPlay while the preview effect processes a block; whoever changes that
+    // effect's parameters during the preview holds it too.
+    std::mutex& PreviewLock() { return previewLock_; }
     // The next LockedRead reloads the window from the file (set at every play start and loop
     // wrap so that preview never processes a frame twice).
     void RequestReload() { reload_.store(1); }
@@ -80,6 +83,7 @@ class WaveFileReader {
     void Reset();
 
     std::mutex lock_;
+    std::mutex previewLock_;
     std::atomic<std::thread::id> lockOwner_{};
     std::unique_ptr<uint8_t[]> raw_;
     std::unique_ptr<StereoFrame[]> window_;

@@ -1,0 +1,228 @@
+#include "effects/effect_dialog_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "core/platform/archive.h"
+#include "core/wave/wave_file_reader.h"
+#include "sdk/frame_effect.h"
+#include "tests/support/test_env.h"
+
+namespace orvando::test {
+namespace {
+
+// An effect with a knob of each kind the dialog treats apart: a plain one, a ratio, a
+// logarithmic one, and a hidden one, last.
+struct DialEffect : FrameEffect {
+    int starts = 0;
+    int applies = 0;
+    DialEffect() {
+        name = "Dial";
+        AddParam("Level", 0);
+        AddParam("Ratio", 1);
+        AddParam("Time", 11);
+        AddParam("Secret", EffectDialogModel::kHiddenType);
+    }
+    void Start() override { ++starts; }
+    void ApplyParams() override { ++applies; }
+};
+
+struct EffectDialogModelTest : ::testing::Test {
+    TestEnv env;
+    QueuePoster poster;
+    DialEffect effect;
+
+    std::unique_ptr<EffectDialogModel> Make(EffectDialogModel::Options options = {},
+                                            WaveFileReader* reader = nullptr) {
+        auto model = std::make_unique<EffectDialogModel>(effect, env.profile.get(), env.folders,
+                                                         &poster, reader, options);
+        model->Open();
+        return model;
+    }
+    std::vector<uint32_t> PostedIds() {
+        std::vector<uint32_t> ids;
+        for (const PostedCommand& post : poster.Take()) {
+            EXPECT_EQ(post.target, Target::MainWindow);
+            ids.push_back(post.id);
+        }
+        return ids;
+    }
+};
+
+TEST_F(EffectDialogModelTest, OpensOnTheRememberedAnglesClampedToTheTurn) {
+    env.profile->WriteString("Dial", "0", "1.250000");
+    env.profile->WriteString("Dial", "1", "9.0");
+    env.profile->WriteString("Dial", "2", "-7");
+    auto model = Make();
+    EXPECT_EQ(model->Title(), "Dial");
+    EXPECT_EQ(model->ParamCount(), 4);
+    EXPECT_DOUBLE_EQ(model->Knob(0).Angle(), 1.25);
+    EXPECT_DOUBLE_EQ(model->Knob(1).Angle(), 2.3);
+    EXPECT_DOUBLE_EQ(model->Knob(2).Angle(), -2.3);
+    // The hidden parameter has no knob but a value: 50 of 0 … 100 at angle 0.
+    EXPECT_FALSE(model->KnobShown(3));
+    EXPECT_TRUE(model->KnobShown(2));
+    EXPECT_DOUBLE_EQ(model->Knob(3).Value(), 50.0);
+    EXPECT_EQ(effect.starts, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(env.folders.home + "Effect/Dial/"));
+    EXPECT_EQ(model->PresetFolder(), env.folders.home + "Effect/Dial/");
+    EXPECT_EQ(model->InitialPreset(), -1);
+}
+
+TEST_F(EffectDialogModelTest, TheExtrasFollowTheCallersOptionsAndTheSettings) {
+    env.profile->WriteInt("Effect", "AutoVolume", 0);
+    env.profile->WriteInt("Effect", "LibHelp", 0);
+    EffectDialogModel::Options options;
+    options.selectionOnly = true;
+    auto model = Make(options);
+    EXPECT_FALSE(model->AutoVolume());
+    EXPECT_FALSE(model->ShowHelp());
+    EXPECT_TRUE(model->SelectionOnly());
+    EXPECT_FALSE(model->PreviewEnabled());  // no play reader to hook into
+
+    options.allowExtras = false;
+    WaveFileReader reader;
+    model = Make(options, &reader);
+    EXPECT_FALSE(model->SelectionOnly());
+    EXPECT_FALSE(model->SelectionOnlyEnabled());
+    EXPECT_FALSE(model->AutoVolumeEnabled());
+    EXPECT_FALSE(model->PreviewEnabled());
+    model->SetSelectionOnly(true);
+    EXPECT_FALSE(model->SelectionOnly());
+
+    options = {};
+    options.selectionOnly = true;
+    options.allowSelectionOnly = false;
+    model = Make(options, &reader);
+    EXPECT_FALSE(model->SelectionOnly());
+    EXPECT_TRUE(model->PreviewEnabled());
+    model->SetAutoVolume(true);
+    EXPECT_EQ(env.profile->GetInt("Effect", "AutoVolume", 0), 1);
+}
+
+TEST_F(EffectDialogModelTest, ClosingRemembersEveryAngleAndHandsTheValuesOver) {
+    auto model = Make();
+    model->Knob(0).SetAngle(1.0);
+    model->Knob(2).SetAngle(0.0);
+    model->Close();
+    EXPECT_EQ(env.profile->GetString("Dial", "0", ""), "1.000000");
+    EXPECT_EQ(env.profile->GetString("Dial", "2", ""), "0.000000");
+    EXPECT_EQ(env.profile->GetString("Dial", "3", ""), "0.000000");
+    EXPECT_DOUBLE_EQ(effect.paramValues[0], model->Knob(0).Value());
+    EXPECT_NEAR(effect.paramValues[2], std::pow(2.0, 1.5), 1e-12);
+    EXPECT_DOUBLE_EQ(effect.paramValues[3], 50.0);
+    EXPECT_EQ(effect.applies, 1);
+    EXPECT_EQ(PostedIds(), (std::vector<uint32_t>{cmd::kStopPlay}));
+}
+
+TEST_F(EffectDialogModelTest, TheWheelTurnsBySquaredNotchesAndTwelveTimesWithShift) {
+    auto model = Make();
+    struct Case {
+        int delta;
+        bool shift;
+        double turn;
+    } cases[] = {{120, false, -0.015},
+                 {-120, false, 0.015},
+                 {240, false, -0.06},
+                 {120, true, -0.18},
+                 {60, false, -0.00375}};
+    for (const Case& c : cases) {
+        model->Knob(0).SetAngle(0.0);
+        model->Wheel(0, c.delta, c.shift);
+        EXPECT_NEAR(model->Knob(0).Angle(), c.turn, 1e-12) << c.delta << " " << c.shift;
+    }
+    model->Knob(1).SetAngle(2.29);
+    model->KeyTurn(1, +1, false);
+    EXPECT_DOUBLE_EQ(model->Knob(1).Angle(), 2.3);
+    model->KeyTurn(1, -1, true);
+    EXPECT_NEAR(model->Knob(1).Angle(), 2.3 - 0.18, 1e-12);
+    EXPECT_GT(effect.applies, 0);
+}
+
+TEST_F(EffectDialogModelTest, AutoVolumeTurnsTheLastKnobDownByTheOvershoot) {
+    auto model = Make();
+    const double before = model->Knob(3).Angle();
+    ASSERT_TRUE(model->ClipReport(40000));
+    EXPECT_NEAR(model->Knob(3).Angle(), before - 0.0576 - 0.9 * std::log10(40000.0 / 32768.0),
+                1e-12);
+    model->SetAutoVolume(false);
+    EXPECT_FALSE(model->ClipReport(40000));
+
+    struct NoKnobs : FrameEffect {
+        void Start() override {}
+    } bare;
+    bare.name = "Bare";
+    EffectDialogModel empty(bare, env.profile.get(), env.folders, &poster, nullptr, {});
+    empty.Open();
+    EXPECT_FALSE(empty.ClipReport(40000));
+    empty.Wheel(0, 120, false);  // nothing to turn
+}
+
+TEST_F(EffectDialogModelTest, PreviewAndBypassSendTheirCommandsAndSetTheHook) {
+    WaveFileReader reader;
+    auto model = Make({}, &reader);
+    poster.Take();
+    model->TogglePreview();
+    EXPECT_TRUE(model->Previewing());
+    EXPECT_EQ(PostedIds(), (std::vector<uint32_t>{32925, cmd::kLoopPlaySelection}));
+    model->TogglePreview();
+    EXPECT_FALSE(model->Previewing());
+    EXPECT_EQ(PostedIds(), (std::vector<uint32_t>{cmd::kStopPlay}));
+    model->ToggleBypass();
+    EXPECT_TRUE(model->Bypass());
+    model->ToggleBypass();
+    EXPECT_FALSE(model->Bypass());
+
+    auto without = Make();
+    without->TogglePreview();
+    EXPECT_FALSE(without->Previewing());
+}
+
+TEST_F(EffectDialogModelTest, APresetHoldsTheNameTheAnglesAndTheHelpText) {
+    auto model = Make();
+    const double angles[] = {0.1, -2.3, 2.3, 1.0 / 3.0};
+    for (int i = 0; i < 4; ++i) model->Knob(i).SetAngle(angles[i]);
+    const std::vector<uint8_t> bytes = model->SavePreset();
+    ArchiveWriter expected;
+    expected.String("Dial");
+    for (double angle : angles) expected.Double(angle);
+    expected.String("");
+    EXPECT_EQ(bytes, expected.Bytes());
+
+    // Read back bit for bit, help text included, past the turn too.
+    ArchiveWriter other;
+    other.String("Dial");
+    for (double angle : {3.0, 0.25, -1.5, 1.0 / 7.0}) other.Double(angle);
+    other.String("ゆっくり回す");
+    ASSERT_EQ(model->LoadPreset(other.Bytes()), EffectDialogModel::PresetLoad::kLoaded);
+    EXPECT_EQ(model->Knob(0).Angle(), 3.0);
+    EXPECT_EQ(model->Knob(3).Angle(), 1.0 / 7.0);
+    EXPECT_EQ(model->HelpText(), "ゆっくり回す");
+    EXPECT_EQ(model->SavePreset(), other.Bytes());
+    EXPECT_DOUBLE_EQ(effect.paramValues[0], 100.0);
+}
+
+TEST_F(EffectDialogModelTest, APresetOfAnotherEffectOrCutShortChangesNothing) {
+    auto model = Make();
+    model->Knob(0).SetAngle(0.5);
+    const std::vector<uint8_t> mine = model->SavePreset();
+    const int applies = effect.applies;
+
+    std::vector<uint8_t> foreign = mine;
+    foreign[1] = 'F';  // "Fial": the same parameter count, another effect
+    EXPECT_EQ(model->LoadPreset(foreign), EffectDialogModel::PresetLoad::kForeignEffect);
+    for (size_t size = 0; size < mine.size(); ++size) {
+        const std::vector<uint8_t> cut(mine.begin(), mine.begin() + long(size));
+        const auto result = model->LoadPreset(cut);
+        EXPECT_NE(result, EffectDialogModel::PresetLoad::kLoaded) << size;
+    }
+    EXPECT_DOUBLE_EQ(model->Knob(0).Angle(), 0.5);
+    EXPECT_EQ(effect.applies, applies);
+    EXPECT_EQ(model->LoadPreset(mine), EffectDialogModel::PresetLoad::kLoaded);
+}
+
+}  // namespace
+}  // namespace orvando::test
