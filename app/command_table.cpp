@@ -23,13 +23,13 @@ constexpr uint32_t kEditClipRange = kEditClip | kSelection;
 
 // What is built. A command whose part is missing is listed and disabled; each constant is
 // the one edit that switches its part's commands on. Still missing: the player, the recorder
-// and its window, the waveform view (zoom, scroll, selection, marks), the visual window, the
-// option sheets and the level meters. The document's commands, the file commands, the
-// effect and analysis hosts and the main window's own commands are built.
+// and its window, the visual window, the option sheet "Setting" and the level meters. The
+// document's commands, the file commands, the effect and analysis hosts, the waveform view,
+// the customize sheet and the main window's own commands are built.
 constexpr bool kDocumentBuilt = true;
 constexpr bool kPlayerBuilt = false;
 constexpr bool kRecorderBuilt = false;
-constexpr bool kViewBuilt = false;
+constexpr bool kViewBuilt = true;
 constexpr bool kVisualWindowBuilt = false;
 constexpr bool kOptionSheetsBuilt = false;
 constexpr bool kMainWindowBuilt = true;
@@ -83,7 +83,7 @@ constexpr CommandInfo kDocumentCommands[] = {
     {32991, "Re&Draw", "F5", kEdit, O::Document, kDocumentBuilt},
     {32886, "Record", "F7", kIdle, O::Document, kRecorderBuilt},
     {32777, "&Setting...", "", kNone, O::Document, kOptionSheetsBuilt},
-    {33043, "Customize...", "", kNone, O::Document, kOptionSheetsBuilt},
+    {33043, "Customize...", "", kNone, O::MainWindow, kMainWindowBuilt},
     // The recent folders, most recent first; enabled as far as the list has entries. The
     // user interface shows the folders' names in place of the text.
     {57632, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},

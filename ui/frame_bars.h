@@ -16,20 +16,24 @@ class LevelMeterBar : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The narrow bar at the left of the view that labels its amplitude grid. It knows whether
-// the wave is mono or stereo and marks the centre line of each channel.
+// The narrow bar at the left of the view that labels its amplitude grid in dB: a red-to-black
+// ground, the channel letter ("C", or "L" and "R") and the level of each grid line, one band
+// for a mono wave, two for a stereo one. Without a wave it is a plain strip.
 class AmplitudeScaleBar : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kWidth = 40;
     static inline const QColor kBackground{236, 236, 232};
-    static inline const QColor kCentreLine{0, 120, 200};
+    static inline const QColor kMonoLetter{250, 0, 0};
+    static inline const QColor kLeftLetter{0, 0, 0};
+    static inline const QColor kRightLetter{220, 0, 0};
+    static inline const QColor kLabel{250, 250, 250};
 
     explicit AmplitudeScaleBar(QWidget* parent = nullptr);
     QSize sizeHint() const override { return QSize(kWidth, 200); }
     QSize minimumSizeHint() const override { return QSize(kWidth, 40); }
 
-    // Nothing is marked until a wave's format is known.
+    // Nothing is labelled until a wave's format is known (0 channels).
     void SetChannels(int channels);
     int Channels() const { return channels_; }
 
@@ -38,30 +42,6 @@ class AmplitudeScaleBar : public QWidget {
 
   private:
     int channels_ = 0;
-};
-
-}  // namespace orvando
-
-namespace orvando {
-
-// The place of the waveform view in the middle of the main window; until the view is
-// there it shows its background and says when it is painted.
-class EmptyViewArea : public QWidget {
-    Q_OBJECT
-  public:
-    static inline const QColor kBackground{16, 24, 36};
-
-    explicit EmptyViewArea(QWidget* parent = nullptr);
-    bool WasPainted() const { return painted_; }
-
-  signals:
-    void Painted();
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    bool painted_ = false;
 };
 
 }  // namespace orvando

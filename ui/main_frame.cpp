@@ -25,15 +25,21 @@
 #include <filesystem>
 
 #include "app/application.h"
+#include "app/command_ids.h"
 #include "app/command_table.h"
 #include "app/orvando_doc.h"
 #include "app/recent_list.h"
 #include "core/platform/poster.h"
 #include "core/platform/profile.h"
 #include "effects/effect_table.h"
+#include "view/time_format.h"
+#include "view/wave_view_model.h"
 #include "ui/frame_bars.h"
 #include "ui/menu_builder.h"
+#include "ui/customize_sheet.h"
 #include "ui/menu_text_table.h"
+#include "ui/orvando_view.h"
+#include "ui/set_selection_dialog.h"
 #include "ui/qt_poster.h"
 #include "ui/qt_ui_port.h"
 #include "ui/splash_window.h"
@@ -45,30 +51,10 @@ namespace {
 
 // Commands by the ids the menus use.
 namespace ids {
-constexpr uint32_t kNew = 57600;
-constexpr uint32_t kOpen = 57601;
-constexpr uint32_t kSave = 57603;
-constexpr uint32_t kSaveAs = 57604;
+using namespace ::orvando::cmdid;
 constexpr uint32_t kLatestFile = 57616;
 constexpr uint32_t kAbout = 57664;
-constexpr uint32_t kExit = 57665;
 constexpr uint32_t kHelp = 57670;
-constexpr uint32_t kUndo = 32803;
-constexpr uint32_t kRedo = 33035;
-constexpr uint32_t kSaveAndClose = 32800;
-constexpr uint32_t kSeparateChannels = 32893;
-constexpr uint32_t kCutToFile = 33021;
-constexpr uint32_t kCopyToFile = 32950;
-constexpr uint32_t kDivideByMark = 33031;
-constexpr uint32_t kSetOutFormat = 33014;
-constexpr uint32_t kZoomIn = 32906;
-constexpr uint32_t kZoomOut = 32908;
-constexpr uint32_t kZoomSelection = 32909;
-constexpr uint32_t kZoomNormal = 32913;
-constexpr uint32_t kZoomMax = 32910;
-constexpr uint32_t kZoomMin = 32911;
-constexpr uint32_t kSelectionLock = 33045;
-constexpr uint32_t kAutoTrace = 32858;
 constexpr uint32_t kUseVisual = 33009;
 constexpr uint32_t kSystemMonitor = 32919;
 constexpr uint32_t kSpareButton = 33051;
@@ -116,11 +102,25 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
       questions_(&ui) {
     setAcceptDrops(true);
     setMinimumSize(kMinWidth, kMinHeight);
-    viewArea_ = new EmptyViewArea(this);
-    setCentralWidget(viewArea_);
-    connect(viewArea_, &EmptyViewArea::Painted, this, &CMainFrame::ViewPainted);
+    view_ = new COrvandoView(doc_, settings_, app_.GetFolders(), poster_, this);
+    setCentralWidget(view_);
+    connect(view_, &COrvandoView::Painted, this, [this] {
+        viewPainted_ = true;
+        emit ViewPainted();
+    });
+    connect(view_, &COrvandoView::StatusOutputsChanged, this, &CMainFrame::ShowViewStatus);
+    connect(view_, &COrvandoView::MarkDragText, this, [this](const QString& text) {
+        if (text.isEmpty())
+            ShowViewStatus();
+        else
+            statusBar()->showMessage(text);
+    });
+    view_->SetCommandRouter([this](uint32_t id) { RunCommand(id); });
+    view_->SetSelectionAsker(
+        [this](SelectionDialogValues* values) { return RunSetSelectionDialog(this, values); });
 
     BuildMenus();
+    BuildViewMenus();
     BuildToolBar();
     BuildStatusBar();
     BuildBars();
@@ -162,7 +162,8 @@ QAction* CMainFrame::MakeAction(uint32_t id, const QString& text) {
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     if (existing != actions_.end()) return action;  // a second item of the same command
     actions_[id] = action;
-    if (id == ids::kSystemMonitor) action->setCheckable(true);
+    if (id == ids::kSystemMonitor || id == ids::kSelectionLock || id == ids::kAutoTrace)
+        action->setCheckable(true);
     QList<QKeySequence> keys;
     for (const Accelerator& accelerator : Accelerators())
         if (accelerator.id == id)
@@ -329,6 +330,67 @@ void CMainFrame::BuildBars() {
     bare(scaleBar_, QStringLiteral("AmplitudeScaleBar"), Qt::LeftDockWidgetArea);
 }
 
+QMenu* CMainFrame::SubMenu(const QString& title, const std::vector<uint32_t>& ids) {
+    QMenu* menu = DropDown(ids);
+    menu->setTitle(title);
+    return menu;
+}
+
+void CMainFrame::BuildViewMenus() {
+    // The mark strip's menu. Its last item spells the command as the strip always has.
+    markMenu_ = new QMenu(this);
+    struct Item {
+        uint32_t id;
+        const char* text;
+    };
+    const Item marks[] = {{ids::kAddMark, "&Add Mark"},
+                          {ids::kAddMarkForSelection, "Add Mark for &Selection"},
+                          {ids::kAddMarkForPlayPos, "Add Mark for &Play Pos"},
+                          {0, nullptr},
+                          {ids::kDeleteMark, "&Delete Mark"},
+                          {ids::kDeleteAllMarks, "Dele&te All Mark"},
+                          {0, nullptr},
+                          {ids::kZeroCrossByMark, "&Zero Cross by Mark"},
+                          {0, nullptr},
+                          {ids::kDivideByMark, "Devide to File by &Mark"}};
+    for (const Item& item : marks) {
+        if (item.id == 0) {
+            markMenu_->addSeparator();
+            continue;
+        }
+        QAction* action = markMenu_->addAction(QString::fromUtf8(item.text));
+        action->setData(item.id);
+        const uint32_t id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    }
+    connect(markMenu_, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : markMenu_->actions())
+            if (!item->isSeparator()) item->setEnabled(CommandEnabled(item->data().toUInt()));
+    });
+
+    // The wave's editing menu.
+    editPopup_ = DropDown({ids::kZoomSelection, 0, ids::kZoomMax, ids::kZoomNormal, ids::kZoomMin,
+                           0, ids::kCut, ids::kCopy, ids::kPaste, ids::kDelete, 0});
+    editPopup_->addMenu(SubMenu(QStringLiteral("Edit &Etc"),
+                                {ids::kTrim, ids::kMix, ids::kRealMix, ids::kCrossFade,
+                                 ids::kReverse, 0, ids::kEditFromOutFile}));
+    editPopup_->addMenu(SubMenu(QStringLiteral("C&onnection"), {ids::kConnectBefore, ids::kConnectAfter}));
+    editPopup_->addMenu(SubMenu(QStringLiteral("&Silence"),
+                                {ids::kInsertSilence, ids::kSilence, ids::kBothEndsSilenceInsert,
+                                 ids::kBothEndsSilenceDelete}));
+    editPopup_->addMenu(
+        SubMenu(QStringLiteral("&Fade"), {ids::kFadeIn, ids::kFadeOut, ids::kRealFade}));
+    editPopup_->addSeparator();
+    editPopup_->addMenu(SubMenu(QStringLiteral("Move &View"),
+                                {ids::kMoveFirst, ids::kMoveLast, 0, ids::kMoveLeftSelection,
+                                 ids::kMoveRightSelection}));
+    editPopup_->addMenu(SubMenu(QStringLiteral("Snap to &Zero"),
+                                {ids::kSnapLeft, ids::kSnapBoth, ids::kSnapRight}));
+    editPopup_->addSeparator();
+    if (QAction* all = CommandAction(ids::kSelectAll)) editPopup_->addAction(all);
+    view_->SetMenus(markMenu_, editPopup_, MenuBuilder::FindMenu(*menuBar(), {QStringLiteral("&Edit")}));
+}
+
 void CMainFrame::RestorePlacement() {
     const int top = settings_.GetInt("WindowPosition", "top", 0);
     const int left = settings_.GetInt("WindowPosition", "left", 0);
@@ -378,6 +440,7 @@ bool CMainFrame::FrameHandles(uint32_t id) const {
         case ids::kQuillet:
         case ids::kSystemMonitor:
         case ids::kAbout:
+        case ids::kCustomize:
             return true;
         default:
             return false;
@@ -394,11 +457,14 @@ bool CMainFrame::CommandEnabled(uint32_t id) const {
     // While a job runs, what needs an idle document is off without asking it: the worker
     // is changing the wave the rules would look at.
     if (busy && ((info && (info->needs & need::kIdle)) || doc_.Effects().FindRow(id))) return false;
+    if (WaveViewModel::Handles(id))
+        return info && info->available && view_->IsEnabled(id);
     return doc_.IsEnabled(id);
 }
 
 bool CMainFrame::CommandChecked(uint32_t id) const {
-    return id == ids::kSystemMonitor && monitorOn_;
+    if (id == ids::kSystemMonitor) return monitorOn_;
+    return view_->IsChecked(id);
 }
 
 void CMainFrame::UpdateCommandStates() {
@@ -473,7 +539,10 @@ void CMainFrame::RunCommand(uint32_t id) {
             close();
             return;
         }
-        doc_.OnCommand(id);
+        if (WaveViewModel::Handles(id))
+            view_->OnCommand(id);
+        else
+            doc_.OnCommand(id);
     }
     if (!doc_.HasWave()) ShowNoFile();
     UpdateTitle();
@@ -522,6 +591,9 @@ bool CMainFrame::RunFrameCommand(uint32_t id) {
             return true;
         case ids::kAbout:
             ShowAbout();
+            return true;
+        case ids::kCustomize:
+            ShowCustomizeSheet();
             return true;
         default:
             return false;
@@ -603,6 +675,11 @@ void CMainFrame::OnPostedCommand(uint32_t id, int64_t param) {
         default:
             break;
     }
+    // The peak scan asks for Zoom Normal once it knows the wave.
+    if (WaveViewModel::Handles(id)) {
+        view_->OnCommand(id);
+        return;
+    }
     // Cancel raises the store's abort flag; New after a failed open starts an empty document.
     doc_.DeliverToMainWindow(PostedCommand{Target::MainWindow, id, param});
     if (!doc_.HasWave()) ShowNoFile();
@@ -625,6 +702,32 @@ void CMainFrame::ShowNoFile() {
     panes_[kPaneBits]->setText(QString(kPaneBlanks[kPaneBits], QLatin1Char(' ')));
     panes_[kPaneRate]->setText(QString(kPaneBlanks[kPaneRate], QLatin1Char(' ')));
     scaleBar_->SetChannels(0);
+}
+
+void CMainFrame::ShowViewStatus() {
+    const QString zoom = view_->ZoomPaneText();
+    panes_[kPaneZoom]->setText(zoom.isEmpty() ? QString(kPaneBlanks[kPaneZoom], QLatin1Char(' '))
+                                              : zoom);
+    const QString channel = view_->ChannelPaneText();
+    if (!channel.isEmpty()) panes_[kPaneChannels]->setText(channel);
+    // The selection's start, end and length, until the play control bar shows them.
+    if (!doc_.HasWave()) return;
+    const SelectionRange& selection = doc_.Store().Selection();
+    const uint32_t rate = doc_.Store().Format().GetRate();
+    const uint32_t start = std::min(selection.start, selection.end);
+    const uint32_t end = std::max(selection.start, selection.end);
+    auto time = [rate](uint32_t frames) {
+        TimeValue value;
+        value.Set(frames, rate);
+        return QString::fromStdString(value.Format(TimeValue::kCommon));
+    };
+    statusBar()->showMessage(QStringLiteral("S %1   E %2   B %3")
+                                 .arg(time(start), time(end), time(end - start)));
+}
+
+void CMainFrame::ShowCustomizeSheet() {
+    if (RunCustomizeSheet(this, settings_, app_.GetFolders()))
+        poster_.Post(Target::View, cmd::kDrawSettingsChanged, 0);
 }
 
 void CMainFrame::JobFinished() {
@@ -657,11 +760,11 @@ QString CMainFrame::PaneText(int pane) const {
 // ---- the window ----
 
 QWidget* CMainFrame::ViewArea() const {
-    return viewArea_;
+    return view_;
 }
 
 bool CMainFrame::Painted() const {
-    return viewArea_->WasPainted();
+    return viewPainted_;
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

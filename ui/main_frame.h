@@ -22,7 +22,7 @@ namespace orvando {
 class AmplitudeScaleBar;
 class Application;
 class COrvandoDoc;
-class EmptyViewArea;
+class COrvandoView;
 class Profile;
 class QtPoster;
 class QtUiPort;
@@ -103,6 +103,10 @@ class CMainFrame : public QMainWindow {
     QToolBar* MonitorBand() const { return monitorBand_; }
     QToolBar* MainToolBar() const { return toolBar_; }
     QWidget* ViewArea() const;
+    COrvandoView* View() const { return view_; }
+    // The pop-up menus of the view: the mark strip's and the wave's editing menu.
+    QMenu* MarkMenu() const { return markMenu_; }
+    QMenu* EditPopup() const { return editPopup_; }
     // The central area has been painted once.
     bool Painted() const;
 
@@ -126,6 +130,8 @@ class CMainFrame : public QMainWindow {
     void BuildToolBar();
     void BuildStatusBar();
     void BuildBars();
+    void BuildViewMenus();
+    QMenu* SubMenu(const QString& title, const std::vector<uint32_t>& ids);
     void RestorePlacement();
     void SavePlacement();
     QMenu* DropDown(const std::vector<uint32_t>& ids);
@@ -139,6 +145,9 @@ class CMainFrame : public QMainWindow {
     void JobFinished();
     void ShowProgress(int percent);
     void ShowNoFile();
+    // The zoom pane and the selected channel from the view.
+    void ShowViewStatus();
+    void ShowCustomizeSheet();
 
     // The frame's own commands; false when `id` is not one.
     bool RunFrameCommand(uint32_t id);
@@ -172,7 +181,10 @@ class CMainFrame : public QMainWindow {
     SystemMonitor* monitor_ = nullptr;
     bool monitorOn_ = false;
     AmplitudeScaleBar* scaleBar_ = nullptr;
-    EmptyViewArea* viewArea_ = nullptr;
+    COrvandoView* view_ = nullptr;
+    bool viewPainted_ = false;
+    QMenu* markMenu_ = nullptr;
+    QMenu* editPopup_ = nullptr;
 
     std::array<QLabel*, 7> panes_{};
     QProgressBar* progress_ = nullptr;

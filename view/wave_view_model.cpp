@@ -311,8 +311,9 @@ bool WaveViewModel::IsChecked(uint32_t id) const {
 }
 
 bool WaveViewModel::OnCommand(uint32_t id) {
-    // While a plug-in's dialog is open every other command is swallowed.
-    if (doc_.DialogOpenFlag().load() != 0 || !IsEnabled(id)) return false;
+    // The view takes its commands before the document, so an open effect dialog, which
+    // makes the document swallow its own, leaves the view usable.
+    if (!IsEnabled(id)) return false;
     SelectionRange& selection = Selection();
     const bool locked = selection.lock != 0;
     const uint32_t length = Length();
@@ -586,6 +587,9 @@ void WaveViewModel::LeftDown(int x, int y, bool shift) {
     }
     if (!HasWave()) return;
     SelectionRange& selection = Selection();
+    // The first press of a double click changes the selection; the double click compares
+    // with what was selected before it.
+    selectionBeforePress_ = selection;
     const bool locked = selection.lock != 0;
     if (shift) {
         if (!locked) selection.start = anchor_;
@@ -733,7 +737,9 @@ void WaveViewModel::MarkDoubleClick(int x) {
     if (next == MarkList::kNone) next = Length();
     SelectionRange& selection = Selection();
     if (selection.lock == 0) {
-        if (selection.start == previous && selection.end == next) {
+        const SelectionRange& before = selectionBeforePress_;
+        if (before.start == previous && before.end == next) {
+            selection.start = previous;
             selection.end = previous;
         } else {
             selection.start = previous;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store/selection_range.h"
 #include "view/view_host.h"
 
 namespace orvando {
@@ -13,7 +14,6 @@ class MarkList;
 class Profile;
 class SoundPlayer;
 class WaveStore;
-struct SelectionRange;
 struct ZoomState;
 
 // The waveform view without its window: the zoom rules, the mapping between pixel columns
@@ -238,6 +238,7 @@ class WaveViewModel {
     uint32_t contextFrame_ = 0;
     bool draggingMark_ = false;
     Cursor cursor_ = Cursor::kArrow;
+    SelectionRange selectionBeforePress_;
 
     // One (maximum, minimum) pair per column at N ≥ 16, per channel, from the peak summary.
     std::vector<int16_t> reduced_[2];

@@ -114,8 +114,11 @@ TEST_F(MainFrameTest, MenusShowTheDocumentsStateWhenTheyOpen) {
         // The frame's own commands do not depend on the document.
         {kReadMe, true, true, true, true},
         {kSystemMonitor, true, true, true, true},
-        // The view's commands wait for the view.
-        {kZoomIn, false, false, false, false},
+        // The view's zoom only reads the peak summary, so it works while a job runs; snapping
+        // reads the wave, which a job's worker owns.
+        {kZoomIn, true, true, true, true},
+        {cmdid::kZoomSelection, false, true, true, true},
+        {cmdid::kSnapBoth, false, true, true, false},
     };
     auto check = [&](const char* state, bool Case::*expected) {
         for (const Case& c : cases)
@@ -156,14 +159,15 @@ TEST_F(MainFrameTest, ToolBarButtonsFollowTheSameRules) {
             enabled.push_back(frame->CommandAction(id)->isEnabled());
         return enabled;
     };
-    // New, Open and the system monitor; the spare button stays disabled.
-    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, false, false, false, false, false,
+    // New, Open, the view's zoom and lock, and the system monitor; the spare button stays
+    // disabled.
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, false, false, false, true, true,
                                            true, false}));
     Open(wave);
-    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true, false, false, false, false,
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true, false, false, true, true,
                                            true, false}));
     Doc().BusyFlag().store(1);
-    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false, false, false, false, false,
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false, false, false, true, true,
                                            true, false}));
     Doc().BusyFlag().store(0);
 }

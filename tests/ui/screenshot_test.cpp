@@ -10,29 +10,38 @@
 #include "tests/support/test_env.h"
 #include "tests/support/wave_maker.h"
 #include "ui/frame_bars.h"
+#include "ui/orvando_view.h"
 
 namespace orvando::test {
 namespace {
 
-// The rows of the window's leftmost strip (the amplitude scale bar) drawn in the colour of
-// a channel's centre line, counted as separate runs.
-int CentreLines(const QImage& shot) {
-    int runs = 0;
-    bool inRun = false;
-    const int x = AmplitudeScaleBar::kWidth - 3;
+// Whether a channel letter of `colour` shows in the window's leftmost strip (the amplitude
+// scale bar): on one of its ground rows (the same pure red at both ends), a pixel of the
+// letter's colour that the ground does not have.
+bool LetterShown(const QImage& shot, const QColor& colour) {
+    const int right = AmplitudeScaleBar::kWidth - 2;
     for (int y = 0; y < shot.height(); ++y) {
-        const bool line = shot.pixelColor(x, y) == AmplitudeScaleBar::kCentreLine;
-        if (line && !inRun) ++runs;
-        inRun = line;
+        const QColor ground = shot.pixelColor(2, y);
+        if (ground.green() != 0 || ground.blue() != 0 || ground == colour) continue;
+        if (shot.pixelColor(right, y) != ground) continue;
+        for (int x = 3; x < right; ++x)
+            if (shot.pixelColor(x, y) == colour) return true;
     }
-    return runs;
+    return false;
 }
 
 TEST(ScreenshotTest, TheProgramOpensItsFileAndPaintsTheWindow) {
     const struct {
         uint16_t channels;
-        int centreLines;
-    } cases[] = {{2, 2}, {1, 1}};
+        QColor shown;   // the letter(s) the strip has ...
+        QColor shown2;
+        QColor absent;  // ... and one it must not have
+    } cases[] = {
+        {2, AmplitudeScaleBar::kLeftLetter, AmplitudeScaleBar::kRightLetter,
+         AmplitudeScaleBar::kMonoLetter},
+        {1, AmplitudeScaleBar::kMonoLetter, AmplitudeScaleBar::kMonoLetter,
+         AmplitudeScaleBar::kLeftLetter},
+    };
     for (const auto& c : cases) {
         TempDir dir;
         const std::string wave = dir / "take.wav";
@@ -61,11 +70,20 @@ TEST(ScreenshotTest, TheProgramOpensItsFileAndPaintsTheWindow) {
         ASSERT_TRUE(image.load(QString::fromStdString(shot))) << shot;
         EXPECT_GE(image.width(), 640);
         EXPECT_GE(image.height(), 500);
-        // The middle of the window is the view's area; the left strip marks each channel.
-        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2),
-                  EmptyViewArea::kBackground);
-        EXPECT_EQ(image.pixelColor(2, image.height() / 2), AmplitudeScaleBar::kBackground);
-        EXPECT_EQ(CentreLines(image), c.centreLines) << c.channels << " channels";
+        // The middle of the window is the view, with the wave drawn in the line colour; the
+        // left strip names the channels.
+        const QColor line = COrvandoView::FromColorRef(COrvandoView::kDefaultLineColor);
+        int linePixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            linePixels += image.pixelColor(image.width() / 2, y) == line;
+        EXPECT_GT(linePixels, 10) << c.channels << " channels";
+        const QColor ground = image.pixelColor(2, image.height() / 2);
+        EXPECT_GT(ground.red(), 0);
+        EXPECT_EQ(ground.green(), 0);
+        EXPECT_EQ(ground.blue(), 0);
+        EXPECT_TRUE(LetterShown(image, c.shown)) << c.channels << " channels";
+        EXPECT_TRUE(LetterShown(image, c.shown2)) << c.channels << " channels";
+        EXPECT_FALSE(LetterShown(image, c.absent)) << c.channels << " channels";
         // The program kept the file's peaks for its next start, and its own state.
         EXPECT_TRUE(std::filesystem::exists(dir / "home/Orvando.ini"));
     }

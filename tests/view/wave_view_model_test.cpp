@@ -87,6 +87,13 @@ struct ViewModelTest : DocumentTest {
         OpenStaircase(frames);
         MakeView();
     }
+    // What a double click sends: a press and a release, then the double click and a release.
+    void DoubleClick(int x, int y) {
+        view->LeftDown(x, y, false);
+        view->LeftUp();
+        view->DoubleClick(x, y);
+        view->LeftUp();
+    }
     void Drag(int x0, int y0, int x1, int y1, bool shift = false) {
         view->MouseMove(x0, y0, false);
         view->LeftDown(x0, y0, shift);
@@ -294,16 +301,16 @@ TEST_F(ViewModelTest, MarksAreHoveredDraggedAndSelectBetweenThem) {
 
     // A double click left of the first mark selects from 0; between marks, that segment; a
     // second double click collapses it.
-    view->DoubleClick(50, 10);
+    DoubleClick(50, 10);
     EXPECT_EQ(Sel().start, 0u);
     EXPECT_EQ(Sel().end, 100u * 512);
-    view->DoubleClick(200, 10);
+    DoubleClick(200, 10);
     EXPECT_EQ(Sel().start, 104u * 512);
     EXPECT_EQ(Sel().end, 300u * 512);
-    view->DoubleClick(200, 10);
+    DoubleClick(200, 10);
     EXPECT_EQ(Sel().start, 104u * 512);
     EXPECT_EQ(Sel().end, 104u * 512);
-    view->DoubleClick(400, 10);
+    DoubleClick(400, 10);
     EXPECT_EQ(Sel().end, 1000000u);
 
     // Dragging the mark on the selection start takes the start along.

@@ -1,0 +1,55 @@
+#include "ui/skin_bitmap.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+
+namespace orvando {
+
+bool SkinBitmap::Load(const std::string& path) {
+    Unload();
+    QImageReader reader(QString::fromStdString(path));
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull()) return false;
+    // Copies ignore any alpha a bitmap file may carry, as a plain block copy does; one
+    // opaque format also keeps every copy on Qt's fast path.
+    image_ = image.convertToFormat(QImage::Format_RGB32);
+    path_ = path;
+    return true;
+}
+
+void SkinBitmap::Unload() {
+    image_ = QImage();
+    path_.clear();
+}
+
+void SkinBitmap::Draw(QPainter& painter, int x, int y) const {
+    if (IsLoaded()) painter.drawImage(QPoint(x, y), image_);
+}
+
+void SkinBitmap::DrawPart(QPainter& painter, int width, int height, int x, int y, int sourceX,
+                          int sourceY) const {
+    if (!IsLoaded() || width <= 0 || height <= 0) return;
+    painter.drawImage(QPoint(x, y), image_, QRect(sourceX, sourceY, width, height));
+}
+
+bool SkinBitmap::Tile(QPainter& painter, int right, int bottom, int startX) const {
+    if (!IsLoaded()) return false;
+    const int w = Width();
+    const int h = Height();
+    if (startX >= right || w <= 0 || h <= 0) return true;
+    // The first column of tiles that reaches startX; a negative startX starts at tile 0.
+    const int firstColumn = startX > 0 ? startX / w : 0;
+    for (int top = 0; top < bottom; top += h) {
+        const int rows = std::min(h, bottom - top);
+        for (int left = firstColumn * w; left < right; left += w) {
+            const int skip = std::max(0, startX - left);
+            painter.drawImage(QPoint(left + skip, top), image_, QRect(skip, 0, w - skip, rows));
+        }
+    }
+    return true;
+}
+
+}  // namespace orvando
