@@ -72,6 +72,7 @@ install: build
 
 bench: build
 	bench/compare $(BENCH_ARGS)
+	QT_QPA_PLATFORM=offscreen build/bench/bench_view
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz
