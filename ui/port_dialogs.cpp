@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -58,34 +57,6 @@ ChoiceDialog::ChoiceDialog(const ChoiceRequest& request, QWidget* parent) : QDia
 
 int ChoiceDialog::Chosen() const {
     return options_->checkedId();
-}
-
-EffectFormDialog::EffectFormDialog(const EffectDialogRequest& request, QWidget* parent)
-    : QDialog(parent) {
-    setWindowTitle(Text(request.title));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    for (size_t i = 0; i < request.paramNames.size(); ++i) {
-        auto* value = new QDoubleSpinBox(this);
-        value->setDecimals(3);
-        value->setRange(-1e9, 1e9);
-        value->setValue(i < request.values.size() ? request.values[i] : 0.0);
-        form->addRow(Text(request.paramNames[i]), value);
-        values_.push_back(value);
-    }
-    selectionOnly_ = new QCheckBox(QStringLiteral("&Effect for only selection"), this);
-    selectionOnly_->setChecked(request.selectionOnlyAllowed && request.selectionOnly);
-    selectionOnly_->setEnabled(request.selectionOnlyAllowed);
-    layout->addWidget(selectionOnly_);
-    AddOkCancel(this, layout);
-}
-
-void EffectFormDialog::TakeInto(EffectDialogRequest& request) const {
-    request.values.resize(values_.size());
-    for (size_t i = 0; i < values_.size(); ++i)
-        request.values[i] = values_[i]->value();
-    request.selectionOnly = selectionOnly_->isEnabled() && selectionOnly_->isChecked();
 }
 
 PluginDialogWindow::PluginDialogWindow(const PluginDialog& dialog, QWidget* parent)

@@ -8,7 +8,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 
 namespace orvando {
 
@@ -22,20 +21,6 @@ class ChoiceDialog : public QDialog {
 
   private:
     QButtonGroup* options_;
-};
-
-// An effect's parameters as a plain form: one number per parameter and the
-// "&Effect for only selection" box.
-class EffectFormDialog : public QDialog {
-    Q_OBJECT
-  public:
-    explicit EffectFormDialog(const EffectDialogRequest& request, QWidget* parent = nullptr);
-    // Writes the values and the selection-only choice back.
-    void TakeInto(EffectDialogRequest& request) const;
-
-  private:
-    std::vector<QDoubleSpinBox*> values_;
-    QCheckBox* selectionOnly_;
 };
 
 // A dialog a plug-in describes as data: a labelled drop-down list per list field, a check

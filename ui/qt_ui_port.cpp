@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ui/effect_dialog.h"
 #include "ui/format_dialog.h"
 #include "ui/port_dialogs.h"
 #include "ui/progress_window.h"
@@ -172,10 +173,11 @@ std::optional<int> QtUiPort::AskChoice(const ChoiceRequest& request) {
 }
 
 bool QtUiPort::RunEffectDialog(EffectDialogRequest& request) {
-    EffectFormDialog dialog(request, DialogParent());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    dialog.TakeInto(request);
-    return true;
+    // The window edits the model; the document reads the knobs and the selection-only choice
+    // from it, so the request's values are left as they were. The document always hands a
+    // model over: a request without one has nothing to show, and is a Cancel.
+    if (!request.model) return false;
+    return orvando::RunEffectDialog(DialogParent(), poster_, *request.model);
 }
 
 bool QtUiPort::RunPluginDialog(PluginDialog& description) {

@@ -30,6 +30,7 @@ class QtUiPort : public UiPort {
     std::optional<FileDialogResult> AskFile(const FileDialogRequest& request) override;
     std::optional<Format> AskFormat(Format current) override;
     std::optional<int> AskChoice(const ChoiceRequest& request) override;
+    // The effect dialog over the request's model, which it edits; false without a model.
     bool RunEffectDialog(EffectDialogRequest& request) override;
     bool RunPluginDialog(PluginDialog& dialog) override;
     // The "Effecting Now !" window, modal; the window it shows is registered with the poster

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,9 @@ long long RealtimeMicroseconds() {
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);  // takes Qt's own options out of argv
+    // Qt takes the user's locale for the C library too; the settings and preset files write
+    // and read numbers with a decimal point whatever the language.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Orvando"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANDO_VERSION));
     QApplication::setWindowIcon(orvando::ProgramIcon());

@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,9 +16,12 @@
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
 #include "core/platform/progress_dialog.h"
+#include "effects/effect_dialog_model.h"
+#include "sdk/frame_effect.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wave_maker.h"
 #include "tests/ui/dialog_driver.h"
+#include "ui/effect_dialog.h"
 #include "ui/format_dialog.h"
 #include "ui/port_dialogs.h"
 #include "ui/progress_window.h"
@@ -279,55 +281,51 @@ TEST_F(QtUiPortTest, APreselectionThatCannotBeChosenGivesWayToTheFirstThatCan) {
     EXPECT_EQ(port.AskChoice(modes), std::optional<int>(1));
 }
 
-// ---- the effect form ----
+// ---- the effect dialog ----
 
-TEST_F(QtUiPortTest, TheEffectFormDeliversTheTypedValuesAndTheSelectionBox) {
-    const struct {
-        bool allowed;
-        bool initially;
-        bool clickBox;
-        bool ok;
-        bool selectionOnly;  // after the dialog
-        double firstValue;   // after the dialog
-    } cases[] = {
-        {true, true, false, true, true, 2500.25},
-        {true, false, true, true, true, 2500.25},
-        {false, true, true, true, false, 2500.25},  // not allowed: off, whatever was asked
-        {true, true, true, false, true, 1000.5},    // Cancel changes nothing
-    };
-    for (const auto& c : cases) {
-        EffectDialogRequest request;
-        request.title = "Low Pass Filter";
-        request.paramNames = {"Freq", "Q"};
-        request.values = {1000.5, 0.707};
-        request.selectionOnly = c.initially;
-        request.selectionOnlyAllowed = c.allowed;
-        WhenModal<EffectFormDialog> watch([&](EffectFormDialog* dialog) {
-            EXPECT_EQ(dialog->windowTitle(), "Low Pass Filter");
-            const auto values = dialog->findChildren<QDoubleSpinBox*>();
-            ASSERT_EQ(values.size(), 2);
-            EXPECT_DOUBLE_EQ(values[0]->value(), 1000.5);
-            EXPECT_DOUBLE_EQ(values[1]->value(), 0.707);
-            EXPECT_EQ(values[0]->decimals(), 3);
-            bool labelled = false;
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                labelled = labelled || label->text() == "Freq";
-            EXPECT_TRUE(labelled);
-            QCheckBox* box = ButtonNamed<QCheckBox>(dialog, "&Effect for only selection");
-            ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->isEnabled(), c.allowed);
-            EXPECT_EQ(box->isChecked(), c.allowed && c.initially);
-            values[0]->selectAll();
-            QTest::keyClicks(values[0], "2500.25");
-            if (c.clickBox) Press(box);
-            Press(DialogButton(dialog, c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
-        });
-        EXPECT_EQ(port.RunEffectDialog(request), c.ok);
-        EXPECT_EQ(request.selectionOnly, c.selectionOnly);
-        ASSERT_EQ(request.values.size(), 2u);
-        EXPECT_DOUBLE_EQ(request.values[0], c.firstValue);
-        EXPECT_DOUBLE_EQ(request.values[1], 0.707);
+struct Echo : FrameEffect {
+    Echo() {
+        name = "Echo";
+        AddParam("Delay", 0);
     }
+    void Start() override {}
+};
+
+// The port runs the window over the document's model, which the window edits; the request's
+// own values and box are the scripted ports' and stay as they were.
+TEST_F(QtUiPortTest, TheEffectDialogEditsTheModelAndLeavesTheRequestAlone) {
+    for (const bool ok : {true, false}) {
+        TestEnv env;
+        Echo effect;
+        EffectDialogModel model(effect, env.profile.get(), env.folders, nullptr, nullptr, {});
+        model.Open();
+        EffectDialogRequest request;
+        request.model = &model;
+        request.values = {12.5};
+        request.selectionOnly = false;
+        WhenModal<EffectDialog> watch([&](EffectDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Echo");
+            Press(dialog->findChild<QCheckBox*>("selectionOnlyCheck"));
+            Press(dialog->findChild<QPushButton*>(ok ? "okButton" : "cancelButton"));
+        });
+        EXPECT_EQ(port.RunEffectDialog(request), ok);
+        EXPECT_TRUE(watch.Fired());
+        EXPECT_TRUE(model.SelectionOnly());
+        EXPECT_FALSE(request.selectionOnly);
+        EXPECT_EQ(request.values, std::vector<double>{12.5});
+        model.Close();
+    }
+}
+
+TEST_F(QtUiPortTest, AnEffectRequestWithoutAModelShowsNothingAndIsCancel) {
+    ShowCounter<QDialog> shown;
+    EffectDialogRequest request;
+    request.title = "Echo";
+    request.paramNames = {"Delay"};
+    request.values = {12.5};
+    EXPECT_FALSE(port.RunEffectDialog(request));
+    EXPECT_EQ(shown.count, 0);
+    EXPECT_EQ(request.values, std::vector<double>{12.5});
 }
 
 // ---- a plug-in's own dialog ----
