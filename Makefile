@@ -73,6 +73,7 @@ install: build
 bench: build
 	bench/compare $(BENCH_ARGS)
 	QT_QPA_PLATFORM=offscreen build/bench/bench_view
+	build/bench/bench_effect_dialog
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

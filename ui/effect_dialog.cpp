@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -182,7 +183,15 @@ void EffectDialog::BuildKnobs() {
         auto* name = new QLabel(Text(model_.ParamName(i)), this);
         name->setObjectName(QStringLiteral("knobName%1").arg(i));
         name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        name->setGeometry(Units(column - 3, kNameRows[row], 36, 16));
+        // As wide as the knob's column; a long name takes a smaller font rather than lose
+        // its ends.
+        name->setGeometry(Units(column - 5, kNameRows[row], 40, 16));
+        QFont font = name->font();
+        while (font.pointSizeF() > 6.5 &&
+               QFontMetrics(font).horizontalAdvance(name->text()) > name->width())
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        name->setFont(font);
+        name->setToolTip(name->text());
         // Places no parameter claims stay empty.
         knob->setVisible(model_.KnobShown(i));
         name->setVisible(model_.KnobShown(i));
