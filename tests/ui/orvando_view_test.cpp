@@ -26,6 +26,7 @@
 #include "audio/sound_player.h"
 #include "core/platform/poster.h"
 #include "core/store/wave_store.h"
+#include "tests/support/scripted_player.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wave_maker.h"
 #include "ui/orvando_view.h"
@@ -62,24 +63,6 @@ QRgb Rgb(const QColor& colour) {
     return colour.rgb() & 0xFFFFFF;
 }
 
-// The document's player as far as the view uses it: it "plays" by being told a position.
-class ScriptedPlayer : public SoundPlayer {
-  public:
-    uint32_t position = 0;
-    bool playing = false;
-    int stops = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> ranges;
-
-    void Stop() override {
-        playing = false;
-        ++stops;
-    }
-    void Play() override { playing = true; }
-    uint32_t GetPosition() override { return position; }
-    bool IsPlaying() const override { return playing; }
-    bool Loops() const override { return false; }
-    void SetRange(uint32_t a, uint32_t b) override { ranges.emplace_back(a, b); }
-};
 
 struct ViewFixture : ::testing::Test {
     TestEnv env;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "audio/sound_player.h"
 #include "tests/app/document_fixture.h"
+#include "tests/support/scripted_player.h"
 
 namespace orvando::test {
 namespace {
@@ -48,33 +48,13 @@ struct RecordingHost : ViewHost {
     }
 };
 
-// A player whose position the test sets.
-struct FakePlayer : SoundPlayer {
-    bool playing = false;
-    bool loops = false;
-    uint32_t position = 0;
-    uint32_t rangeStart = 0, rangeEnd = 0;
-    int stops = 0;
-    void Stop() override {
-        playing = false;
-        ++stops;
-    }
-    void Play() override { playing = true; }
-    uint32_t GetPosition() override { return position; }
-    bool IsPlaying() const override { return playing; }
-    bool Loops() const override { return loops; }
-    void SetRange(uint32_t a, uint32_t b) override {
-        rangeStart = a;
-        rangeEnd = b;
-    }
-};
 
 constexpr int kWidth = 800;
 constexpr int kClientHeight = 515;  // a wave area 500 pixels high
 
 struct ViewModelTest : DocumentTest {
     RecordingHost host;
-    FakePlayer player;
+    ScriptedPlayer player;
     std::unique_ptr<WaveViewModel> view;
 
     void MakeView() {
@@ -180,8 +160,7 @@ TEST_F(ViewModelTest, ADragSelectsTheChannelByItsHeight) {
     EXPECT_EQ(Sel().start, 20u * 512);
     EXPECT_EQ(Sel().end, 60u * 512);
     // The play range follows: from the press to the end, then the selection.
-    EXPECT_EQ(player.rangeStart, 20u * 512);
-    EXPECT_EQ(player.rangeEnd, 60u * 512);
+    EXPECT_EQ(player.Range(), std::make_pair(20u * 512, 60u * 512));
 }
 
 TEST_F(ViewModelTest, AMonoWaveIsAlwaysSelectedOnBothChannels) {
@@ -400,8 +379,7 @@ TEST_F(ViewModelTest, DoubleClicksInTheWavePlayOrInsertSilence) {
     player.playing = true;
     view->DoubleClick(40, 300);
     EXPECT_EQ(player.stops, 1);
-    EXPECT_EQ(player.rangeStart, 40u * 512);
-    EXPECT_EQ(player.rangeEnd, 44100u);
+    EXPECT_EQ(player.Range(), std::make_pair(40u * 512, 44100u));
     view->DoubleClick(300, 300);
     EXPECT_EQ(host.posted, (std::vector<uint32_t>{cmdid::kPlay, cmdid::kBothEndsSilenceInsert}));
     host.effectDialog = true;
