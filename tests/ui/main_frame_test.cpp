@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QLabel>
@@ -217,6 +218,20 @@ TEST_F(MainFrameTest, KeysRunTheirCommands) {
     // Keys of commands without an item of their own have actions all the same.
     ASSERT_NE(frame->CommandAction(33050), nullptr);  // Ctrl+E, the view's edit menu
     EXPECT_EQ(frame->CommandAction(33050)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+}
+
+TEST_F(MainFrameTest, TheViewHasTheKeysFromTheStart) {
+    Start();
+    Open(wave);
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_EQ(QApplication::focusWidget(), frame->ViewArea());
+    // Shift+Right is the view's own key: the selection grows by a column.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_GT(Doc().Store().Selection().end, 0u);
+    // Page Down is the main window's key for Zoom Out, which the view carries out.
+    const QString zoom = frame->PaneText(CMainFrame::kPaneZoom);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_NE(frame->PaneText(CMainFrame::kPaneZoom), zoom);
 }
 
 // ---- posted commands and the status bar ----
