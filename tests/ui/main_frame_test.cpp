@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -29,6 +30,8 @@
 #include "ui/port_dialogs.h"
 #include "ui/progress_window.h"
 #include "ui/system_monitor.h"
+#include "view/wave_view_model.h"
+#include "ui/orvando_view.h"
 
 namespace orvando::test {
 namespace {
@@ -232,6 +235,43 @@ TEST_F(MainFrameTest, TheViewHasTheKeysFromTheStart) {
     const QString zoom = frame->PaneText(CMainFrame::kPaneZoom);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
     EXPECT_NE(frame->PaneText(CMainFrame::kPaneZoom), zoom);
+}
+
+TEST_F(MainFrameTest, TheViewFollowsAnEditAndItsUndo) {
+    Start();
+    Open(wave);  // 20,000 frames, fitted to the view
+    COrvandoView& view = *frame->View();
+    WaveViewModel& model = view.Model();
+    auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
+        const QPoint at(x, 200);
+        QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    const int end = model.FrameToPixel(20000, true);
+    ASSERT_GT(end, 100);
+    // The second half of the wave, selected with the mouse, then deleted.
+    mouse(QEvent::MouseButtonPress, end / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, end + 20, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, end + 20, Qt::NoButton);
+    const SelectionRange selected = Doc().Store().Selection();
+    ASSERT_EQ(selected.end, 20000u);
+    frame->RunCommand(cmdid::kDelete);
+    Settle();
+    ASSERT_EQ(Doc().Store().Format().GetLength(), selected.start);
+    view.repaint();
+    // What was the wave's last quarter is now beyond its end: the grey fill.
+    const QColor beyond(200, 200, 200);
+    const int column = end * 3 / 4;
+    EXPECT_EQ(view.BackBuffer().pixelColor(column, 100), beyond);
+    EXPECT_LT(model.FrameToPixel(Doc().Store().Format().GetLength(), true), column);
+
+    frame->RunCommand(cmdid::kUndo);
+    Settle();
+    ASSERT_EQ(Doc().Store().Format().GetLength(), 20000u);
+    view.repaint();
+    EXPECT_NE(view.BackBuffer().pixelColor(column, 100), beyond);
+    EXPECT_EQ(model.FrameToPixel(20000, true), end);
 }
 
 // ---- posted commands and the status bar ----
