@@ -69,12 +69,9 @@ std::string EffectDialogModel::ParamName(int index) const {
 
 void EffectDialogModel::ApplyKnobs() {
     // The playback thread may be running this effect over a preview block.
-    if (previewReader_) {
-        const std::lock_guard<std::mutex> lock(previewReader_->PreviewLock());
-        orvando::ApplyKnobs(effect_, knobs_);
-    } else {
-        orvando::ApplyKnobs(effect_, knobs_);
-    }
+    std::unique_lock<std::mutex> lock;
+    if (previewReader_) lock = std::unique_lock<std::mutex>(previewReader_->PreviewLock());
+    orvando::ApplyKnobs(effect_, knobs_);
 }
 
 void EffectDialogModel::KnobsChanged() { ApplyKnobs(); }

@@ -193,14 +193,12 @@ void Knob::OpenEntry() {
     entry_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     entry_->setMaxLength(kEntryMaxLength);
     entry_->installEventFilter(this);
-    committing_ = false;
     entry_->show();
     entry_->setFocus(Qt::MouseFocusReason);
 }
 
 void Knob::CloseEntry(bool commit) {
-    if (!entry_ || committing_) return;
-    committing_ = true;
+    if (!entry_) return;
     QLineEdit* entry = entry_;
     entry_ = nullptr;
     entry->removeEventFilter(this);

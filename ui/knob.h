@@ -68,9 +68,9 @@ class Knob : public QWidget {
 
     KnobValue& value_;
     bool dragging_ = false;
+    // The open entry field; cleared before the field closes, so that Enter and the focus
+    // loss that closing causes do not both commit it.
     QLineEdit* entry_ = nullptr;
-    // Enter and the focus loss that closing the field causes must not both commit it.
-    bool committing_ = true;
 };
 
 }  // namespace orvando

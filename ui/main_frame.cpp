@@ -457,8 +457,7 @@ bool CMainFrame::CommandEnabled(uint32_t id) const {
     // While a job runs, what needs an idle document is off without asking it: the worker
     // is changing the wave the rules would look at.
     if (busy && ((info && (info->needs & need::kIdle)) || doc_.Effects().FindRow(id))) return false;
-    if (WaveViewModel::Handles(id))
-        return info && info->available && view_->IsEnabled(id);
+    if (WaveViewModel::Handles(id)) return view_->IsEnabled(id);
     return doc_.IsEnabled(id);
 }
 
@@ -717,9 +716,7 @@ void CMainFrame::ShowViewStatus() {
     const uint32_t start = std::min(selection.start, selection.end);
     const uint32_t end = std::max(selection.start, selection.end);
     auto time = [rate](uint32_t frames) {
-        TimeValue value;
-        value.Set(frames, rate);
-        return QString::fromStdString(value.Format(TimeValue::kCommon));
+        return QString::fromStdString(WritePosition(frames, PositionFormat::kTime, rate));
     };
     statusBar()->showMessage(QStringLiteral("S %1   E %2   B %3")
                                  .arg(time(start), time(end), time(end - start)));

@@ -263,10 +263,9 @@ void COrvandoView::ShowMarkDrag(int index, uint32_t frame) {
         emit MarkDragText(QString());
         return;
     }
-    TimeValue time;
-    time.Set(frame, doc_.Store().Format().GetRate());
     emit MarkDragText(QString::asprintf("%d: ", index) +
-                      QString::fromStdString(time.Format(TimeValue::kCommon)));
+                      QString::fromStdString(WritePosition(frame, PositionFormat::kTime,
+                                                           doc_.Store().Format().GetRate())));
 }
 
 bool COrvandoView::EffectDialogOpen() const {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/command_ids.h"
+#include "app/command_table.h"
 #include "app/orvando_doc.h"
 #include "audio/sound_player.h"
 #include "core/platform/profile.h"
@@ -17,23 +18,6 @@ constexpr int32_t kMaxNumerator = 1024;
 constexpr int32_t kMaxDenominator = 4;
 constexpr const char* kPlaySection = "Play";
 constexpr const char* kAutoTraceKey = "AutoTrace";
-
-constexpr uint32_t kViewCommands[] = {
-    cmdid::kZoomIn,         cmdid::kZoomOut,
-    cmdid::kZoomSelection,  cmdid::kZoomMax,
-    cmdid::kZoomMin,        cmdid::kZoomNormal,
-    cmdid::kMoveFirst,      cmdid::kMoveLast,
-    cmdid::kMoveLeftSelection, cmdid::kMoveRightSelection,
-    cmdid::kSelectAll,      cmdid::kReleaseSelection,
-    cmdid::kInitializeSelection, cmdid::kSelectionLock,
-    cmdid::kSetSelection,   cmdid::kSnapLeft,
-    cmdid::kSnapBoth,       cmdid::kSnapRight,
-    cmdid::kAutoTrace,      cmdid::kEditMenuAtPointer,
-    cmdid::kAddMark,        cmdid::kAddMarkForSelection,
-    cmdid::kAddMarkForPlayPos, cmdid::kDeleteMark,
-    cmdid::kDeleteAllMarks, cmdid::kZeroCrossByMark,
-    cmdid::kQuantizeMarks,
-};
 
 uint32_t ClampFrame(int64_t frame) {
     return static_cast<uint32_t>(std::clamp<int64_t>(frame, 0, UINT32_MAX));
@@ -94,10 +78,8 @@ void WaveViewModel::Resize(int clientWidth, int clientHeight) {
 
 void WaveViewModel::WaveChanged() {
     Store().RecomputeZoomBlock();
-    if (Selection().end > Length() || Selection().start > Length()) {
-        Selection().start = std::min(Selection().start, Length());
-        Selection().end = std::min(Selection().end, Length());
-    }
+    Selection().start = std::min(Selection().start, Length());
+    Selection().end = std::min(Selection().end, Length());
     RebuildReducedPeaks();
     fullRedraw_ = true;
     host_.StatusChanged();
@@ -180,8 +162,6 @@ void WaveViewModel::RecomputeVisibleSpan() {
     visible_ = static_cast<uint32_t>(std::min(span, double(UINT32_MAX)));
 }
 
-void WaveViewModel::SetThumbFromScroll() { host_.ThumbChanged(thumb_); }
-
 // ---- zoom ----
 
 void WaveViewModel::ZoomChanged() {
@@ -235,6 +215,7 @@ bool WaveViewModel::TakeNewPeaks() {
     if (reduced_[0].empty()) return grew;
     const uint32_t n = uint32_t(reducedNumerator_);
     const uint32_t pairs = uint32_t(reduced_[0].size()) / 2;
+    if (reducedFrom_ / n >= pairs || reducedFrom_ + n > filled) return grew;
     // One pair per column: the extremes of N summary entries, taken in chunks.
     constexpr uint32_t kChunkPairs = 256;
     std::vector<int16_t> left(kChunkPairs * n), right(kChunkPairs * n);
@@ -266,8 +247,8 @@ bool WaveViewModel::TakeNewPeaks() {
 // ---- commands ----
 
 bool WaveViewModel::Handles(uint32_t id) {
-    return std::find(std::begin(kViewCommands), std::end(kViewCommands), id) !=
-           std::end(kViewCommands);
+    const CommandInfo* info = FindCommand(id);
+    return info && info->owner == CommandOwner::View && info->available;
 }
 
 bool WaveViewModel::IsEnabled(uint32_t id) const {
@@ -350,7 +331,7 @@ bool WaveViewModel::OnCommand(uint32_t id) {
         case cmdid::kMoveFirst:
             scroll_ = 0;
             thumb_ = 0;
-            SetThumbFromScroll();
+            host_.ThumbChanged(thumb_);
             fullRedraw_ = true;
             Repaint();
             break;
@@ -363,7 +344,7 @@ bool WaveViewModel::OnCommand(uint32_t id) {
                 if (length > uint32_t(kThumbRange)) {
                     thumb_ = static_cast<int32_t>(
                         std::min<int64_t>(kThumbRange, last / (length / uint32_t(kThumbRange))));
-                    SetThumbFromScroll();
+                    host_.ThumbChanged(thumb_);
                 }
             }
             fullRedraw_ = true;
@@ -512,7 +493,7 @@ void WaveViewModel::OnScrollBar(ScrollAction action, int32_t trackPosition) {
     }
     if (thumb < 0 || thumb > kThumbRange) {
         thumb_ = static_cast<int32_t>(std::clamp<int64_t>(thumb, 0, kThumbRange));
-        SetThumbFromScroll();
+        host_.ThumbChanged(thumb_);
         return;
     }
     thumb_ = static_cast<int32_t>(thumb);
@@ -524,7 +505,7 @@ void WaveViewModel::OnScrollBar(ScrollAction action, int32_t trackPosition) {
     } else {
         scroll_ = 0;
     }
-    SetThumbFromScroll();
+    host_.ThumbChanged(thumb_);
     Repaint();
 }
 
@@ -649,7 +630,7 @@ void WaveViewModel::AutoScrollCheck(int x) {
         if (span > 0) {
             thumb_ = static_cast<int32_t>(
                 std::clamp(blocks * zoom.block * kThumbRange / span, 0.0, double(kThumbRange)));
-            SetThumbFromScroll();
+            host_.ThumbChanged(thumb_);
         }
     }
 }
@@ -822,7 +803,7 @@ void WaveViewModel::ApplyAutoTrace() {
     }
     const uint32_t divisor = (visible_ / 10 + Length()) / uint32_t(kThumbRange);
     thumb_ = divisor == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(kThumbRange, position / divisor));
-    SetThumbFromScroll();
+    host_.ThumbChanged(thumb_);
 }
 
 WaveViewModel::PaintPlan WaveViewModel::BeginPaint() {
@@ -944,11 +925,10 @@ void WaveViewModel::PeakSegments(int channel, int left, int right,
     const PeakSummary& peaks = Store().Peaks();
     if (first >= peaks.Filled()) return;
     const uint32_t wanted = uint32_t(std::min<uint64_t>(last + 1, peaks.Filled()) - first);
-    std::vector<int16_t> values[2];
-    values[0].resize(wanted);
-    values[1].resize(wanted);
-    const uint32_t got = peaks.CopyEntries(uint32_t(first), wanted, values[0].data(), values[1].data());
-    const std::vector<int16_t>& mine = values[channel];
+    std::vector<int16_t> mine(wanted);
+    const uint32_t got = peaks.CopyEntries(uint32_t(first), wanted,
+                                           channel == 0 ? mine.data() : nullptr,
+                                           channel == 1 ? mine.data() : nullptr);
     for (int x = left; x < right; ++x) {
         const uint64_t k = uint64_t((n * x) / d + scroll_) - first;
         if (k + 1 >= got) break;

@@ -84,6 +84,7 @@ class WaveViewModel {
     int32_t Thumb() const { return thumb_; }
 
     // ---- commands ----
+    // The view's commands: those the command table gives the view, once available.
     static bool Handles(uint32_t id);
     bool IsEnabled(uint32_t id) const;
     bool IsChecked(uint32_t id) const;
@@ -202,7 +203,6 @@ class WaveViewModel {
     void ZoomStep(bool in);
     void RebuildReducedPeaks();
     void RecomputeVisibleSpan();
-    void SetThumbFromScroll();
     void MoveStep(int x, int y);
     void AutoScrollCheck(int x);
     void MarkDragStep(int x);

@@ -139,8 +139,8 @@ uint32_t PeakSummary::CopyEntries(uint32_t first, uint32_t count, int16_t* left,
     const uint32_t filled = filled_.load(std::memory_order_acquire);
     if (first >= filled) return 0;
     const uint32_t n = std::min(count, filled - first);
-    std::memcpy(left, left_.data() + first, n * sizeof(int16_t));
-    std::memcpy(right, right_.data() + first, n * sizeof(int16_t));
+    if (left) std::memcpy(left, left_.data() + first, n * sizeof(int16_t));
+    if (right) std::memcpy(right, right_.data() + first, n * sizeof(int16_t));
     return n;
 }
 

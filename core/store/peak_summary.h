@@ -39,7 +39,8 @@ class PeakSummary : public BlockObserver {
 
     uint32_t Filled() const { return filled_.load(std::memory_order_acquire); }
     uint32_t Entries() const { return entries_; }
-    // Copies up to `count` filled entries from `first`; returns how many were copied.
+    // Copies up to `count` filled entries from `first`; returns how many were copied. A
+    // channel whose destination is nullptr is left out.
     uint32_t CopyEntries(uint32_t first, uint32_t count, int16_t* left, int16_t* right) const;
 
     // The cache file of a wave: Cache/<title of the wave>.kpc in the home folder.
