@@ -1,5 +1,8 @@
 #include "ui/preset_combo.h"
 
+#include <algorithm>
+
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -14,18 +17,47 @@ std::string Utf8(const QString& text) {
 }  // namespace
 
 PresetCombo::PresetCombo(QWidget* parent) : QComboBox(parent) {
-    setEditable(true);
+    // A listed name typed in full and left (Enter, or the focus going to the save button)
+    // makes the combo box select that entry and report it activated, from inside the
+    // field's editingFinished. That is no choice from the list: the report is told apart by
+    // a flag raised before the combo box's own handler runs and lowered after it (a
+    // signal's handlers run in the order they were connected).
+    auto* edit = new QLineEdit(this);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { finishingName_ = true; });
+    setLineEdit(edit);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { finishingName_ = false; });
+    connect(edit, &QLineEdit::textEdited, this, [this] { typing_ = true; });
+    // Names are file names, told apart by case: completing "soft" must not make it "Soft".
+    if (QCompleter* names = completer()) names->setCaseSensitivity(Qt::CaseSensitive);
     // The typed name becomes an entry only when a preset is saved under it.
     setInsertPolicy(QComboBox::NoInsert);
     // Only the user's choice loads: entries selected by the program leave the values alone.
-    connect(this, &QComboBox::activated, this, [this](int index) { LoadPreset(index); });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (finishingName_) return;
+        typing_ = false;
+        LoadPreset(index);
+    });
+}
+
+void PresetCombo::focusInEvent(QFocusEvent* event) {
+    typing_ = false;
+    QComboBox::focusInEvent(event);
+}
+
+bool PresetCombo::InOrder(const QString& a, const QString& b) {
+    // Without regard to case; names equal but for case in a fixed order.
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
 }
 
 void PresetCombo::Fill(const std::string& folder, const std::string& extension) {
     if (!presets_.Fill(folder, extension)) return;
     clear();
+    QStringList names;
     for (const std::string& name : presets_.Names())
-        addItem(QString::fromStdString(name));
+        names << QString::fromStdString(name);
+    if (sorted_) std::sort(names.begin(), names.end(), InOrder);
+    addItems(names);
     // Adding to an empty list selects its first entry; the list starts with none chosen.
     setCurrentIndex(-1);
     clearEditText();
@@ -35,7 +67,7 @@ void PresetCombo::AddName(const QString& name) {
     int at = count();
     if (sorted_) {
         at = 0;
-        while (at < count() && Utf8(itemText(at)) < Utf8(name))
+        while (at < count() && InOrder(itemText(at), name))
             ++at;
     }
     insertItem(at, name);

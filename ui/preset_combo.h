@@ -27,7 +27,8 @@ class PresetCombo : public QComboBox {
 
     // Without a binding, saving and loading do nothing.
     void Bind(Binding binding) { binding_ = std::move(binding); }
-    // Keeps the entries in order of their names (new names are put in their place).
+    // Keeps the entries in order of their names without regard to case (new names are put
+    // in their place).
     void SetSorted(bool sorted) { sorted_ = sorted; }
 
     // Lists the presets of `folder` with `extension` and empties the typed name; a folder
@@ -47,16 +48,28 @@ class PresetCombo : public QComboBox {
 
     const PresetFolder& Presets() const { return presets_; }
 
+    // The user has typed into the name since the list got the focus or an entry was chosen:
+    // the keys are the name's then.
+    bool Typing() const { return typing_; }
+
   signals:
     // The preset `name` was read but the bound object did not take it.
     void LoadRefused(const QString& name);
 
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+
   private:
+    // The order of a sorted list.
+    static bool InOrder(const QString& a, const QString& b);
     void AddName(const QString& name);
 
     PresetFolder presets_;
     Binding binding_;
     bool sorted_ = false;
+    // Inside the name field's editingFinished: an activation then is no choice.
+    bool finishingName_ = false;
+    bool typing_ = false;
 };
 
 }  // namespace orvando

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/platform/archive.h"
@@ -244,6 +245,57 @@ TEST_F(EffectDialogTest, DeletingRemovesTheTypedPresetOnly) {
     EXPECT_FALSE(std::filesystem::exists(PresetFolder() + "Soft.kpl"));
     EXPECT_TRUE(std::filesystem::exists(PresetFolder() + "Hard.kpl"));
     EXPECT_TRUE(List()->currentText().isEmpty());
+}
+
+// A name typed in full is the user's name, not a choice from the list: saving under it
+// writes the knobs as they are, deleting it leaves them alone, and Enter closes the dialog
+// with them.
+TEST_F(EffectDialogTest, TypingAListedNameLoadsNothing) {
+    const struct {
+        const char* what;
+        std::function<void(EffectDialogTest&)> act;
+        bool fileAfter;
+    } cases[] = {
+        {"save", [](EffectDialogTest& t) { Press(t.Button("saveButton")); }, true},
+        {"delete", [](EffectDialogTest& t) { Press(t.Button("deleteButton")); }, false},
+        {"enter", [](EffectDialogTest& t) { QTest::keyClick(t.List(), Qt::Key_Return); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stored = PresetBytes("Dial", {1.0, 0, 0, 2.0}, "Soft help");
+        WritePreset("Soft", stored);
+        Show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        Wheel(KnobWidget(3), -360, true);
+        const std::vector<double> turned = Angles();
+        TypeName("Soft");
+        c.act(*this);
+        EXPECT_EQ(Angles(), turned);
+        EXPECT_TRUE(model->HelpText().empty());
+        EXPECT_EQ(std::filesystem::exists(PresetFolder() + "Soft.kpl"), c.fileAfter);
+        if (c.fileAfter) {
+            EXPECT_EQ(ReadAll(PresetFolder() + "Soft.kpl"),
+                      c.what == std::string("save") ? PresetBytes("Dial", turned, "") : stored);
+        }
+    }
+}
+
+// Names differing in case are different presets, listed in order whatever their case.
+TEST_F(EffectDialogTest, NamesDifferingInCaseAreTheirOwnPresetsInOneOrder) {
+    WritePreset("Soft", PresetBytes("Dial", {1.0, 0, 0, 0}, ""));
+    WritePreset("beta", PresetBytes("Dial", {0, 0, 0, 0}, ""));
+    WritePreset("Alpha", PresetBytes("Dial", {0, 0, 0, 0}, ""));
+    Show();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Alpha", "beta", "Soft"}));
+    Wheel(KnobWidget(0), 120, false);
+    for (const char* name : {"soft", "Beta"}) {
+        TypeName(name);
+        Press(Button("saveButton"));
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Alpha", "Beta", "beta", "Soft", "soft"}));
+    EXPECT_EQ(ReadAll(PresetFolder() + "soft.kpl"), PresetBytes("Dial", Angles(), ""));
+    EXPECT_EQ(ReadAll(PresetFolder() + "Soft.kpl"), PresetBytes("Dial", {1.0, 0, 0, 0}, ""));
 }
 
 TEST_F(EffectDialogTest, ChoosingAPresetLoadsItsAnglesAndItsHelpText) {
