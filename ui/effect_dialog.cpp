@@ -288,13 +288,15 @@ int EffectDialog::KnobUnderPointer() const {
 
 bool EffectDialog::HandleKey(QWidget* receiver, QKeyEvent* event) {
     // What is typed into a text field (a preset's name, a knob's value) is the field's.
+    bool inText = false;
     for (const QWidget* widget : {receiver, QApplication::focusWidget()}) {
         const auto* combo = qobject_cast<const QComboBox*>(widget);
-        if (qobject_cast<const QLineEdit*>(widget) || (combo && combo->isEditable())) return false;
+        inText = inText || qobject_cast<const QLineEdit*>(widget) || (combo && combo->isEditable());
     }
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     if (event->key() == Qt::Key_R) {
+        if (inText) return false;
         model_.TogglePreview();
         preview_->setChecked(model_.Previewing());
         return true;
@@ -304,6 +306,11 @@ bool EffectDialog::HandleKey(QWidget* receiver, QKeyEvent* event) {
     if (event->key() == Qt::Key_Left || (keypad && event->key() == Qt::Key_Minus)) direction = -1;
     if (event->key() == Qt::Key_Right || (keypad && event->key() == Qt::Key_Plus)) direction = 1;
     if (direction == 0) return false;
+    // The Library field has the focus from the start: only once the user types a name
+    // into it are the knob keys the name's.
+    const bool libraryIdle =
+        (receiver == presets_ || presets_->isAncestorOf(receiver)) && !presets_->Typing();
+    if (inText && !libraryIdle) return false;
     const int index = KnobUnderPointer();
     if (index < 0) return false;
     model_.KeyTurn(index, direction, event->modifiers() & Qt::ShiftModifier);

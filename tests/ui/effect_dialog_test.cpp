@@ -432,6 +432,39 @@ TEST_F(EffectDialogTest, ArrowAndKeypadKeysTurnTheKnobUnderThePointer) {
     }
 }
 
+// The Library field has the focus when the dialog opens. Until the user types into it,
+// the knob keys still turn the knob under the pointer; while a name is being typed they
+// are the name's, until the field gets the focus anew.
+TEST_F(EffectDialogTest, KnobKeysPassTheLibraryFieldUntilANameIsTyped) {
+    Show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_EQ(QApplication::focusWidget(), List());
+    QCursor::setPos(KnobWidget(2)->mapToGlobal(KnobWidget(2)->rect().center()));
+    QTest::keyClick(List(), Qt::Key_Right);
+    QTest::keyClick(List(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_NEAR(model->Knob(2).Angle(), 0.03, 1e-12);
+    EXPECT_TRUE(List()->currentText().isEmpty());
+
+    QTest::keyClicks(List(), "Soft");
+    QTest::keyClick(List(), Qt::Key_Left);
+    QTest::keyClick(List(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_NEAR(model->Knob(2).Angle(), 0.03, 1e-12);
+    EXPECT_EQ(List()->currentText(), "Sof-t");
+
+    Button("okButton")->setFocus();
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_NEAR(model->Knob(2).Angle(), 0.03 - 0.18, 1e-12);
+    EXPECT_EQ(List()->currentText(), "Sof-t");
+
+    // Away from the knobs the keys stay the field's.
+    QCursor::setPos(Button("okButton")->mapToGlobal(QPoint(2, 2)));
+    QTest::keyClick(List(), Qt::Key_Left);
+    EXPECT_NEAR(model->Knob(2).Angle(), 0.03 - 0.18, 1e-12);
+    EXPECT_EQ(List()->lineEdit()->cursorPosition(), 3);
+}
+
 // ---- preview and bypass ----
 
 TEST_F(EffectDialogTest, RTogglesThePreviewWhicheverControlHasTheFocus) {

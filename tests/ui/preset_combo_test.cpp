@@ -75,6 +75,27 @@ TEST_F(PresetComboTest, ChoosingWithTheKeyboardLoadsThePreset) {
     EXPECT_EQ(loads, 2);
 }
 
+TEST_F(PresetComboTest, TypingLastsUntilTheFocusReturnsOrAnEntryIsChosen) {
+    WriteAll(folder + "A.kpl", "a");
+    combo.Fill(folder, ".kpl");
+    combo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&combo));
+    combo.setFocus();
+    EXPECT_FALSE(combo.Typing());
+    // A name set by the program is no typing.
+    combo.setEditText("Set");
+    EXPECT_FALSE(combo.Typing());
+    QTest::keyClicks(&combo, "x");
+    EXPECT_TRUE(combo.Typing());
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(values, "a");
+    EXPECT_FALSE(combo.Typing());
+    QTest::keyClicks(&combo, "x");
+    combo.clearFocus();
+    combo.setFocus();
+    EXPECT_FALSE(combo.Typing());
+}
+
 TEST_F(PresetComboTest, EnterInTheEditAddsNoEntry) {
     combo.Fill(folder, ".kpl");
     Type("Typed");
