@@ -91,6 +91,23 @@ QString Printf(const char* format, int value) {
     return QString::asprintf(format, value);
 }
 
+// Items of their own for the commands `ids` (0 is a separator) at the end of a pop-up
+// menu: sharing the menu bar's would give them the texts "MenuText.ini" gives the menu bar.
+void AddPopUpItems(CMainFrame& frame, QMenu& menu, const std::vector<uint32_t>& ids) {
+    for (uint32_t command : ids) {
+        if (command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        const QAction* shared = frame.CommandAction(command);
+        if (!shared) continue;
+        QAction* item = MenuBuilder::PopUpItem(command, *shared, &menu);
+        QObject::connect(item, &QAction::triggered, &frame,
+                         [&frame, command] { frame.RunCommand(command); });
+        menu.addAction(item);
+    }
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
@@ -208,12 +225,7 @@ void CMainFrame::BuildMenus() {
 
 QMenu* CMainFrame::DropDown(const std::vector<uint32_t>& ids) {
     auto* menu = new QMenu(this);
-    for (uint32_t command : ids) {
-        if (command == 0)
-            menu->addSeparator();
-        else if (QAction* action = CommandAction(command))
-            menu->addAction(action);
-    }
+    AddPopUpItems(*this, *menu, ids);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(*menu); });
     return menu;
 }
@@ -371,24 +383,26 @@ void CMainFrame::BuildViewMenus() {
     // The wave's editing menu.
     editPopup_ = DropDown({ids::kZoomSelection, 0, ids::kZoomMax, ids::kZoomNormal, ids::kZoomMin,
                            0, ids::kCut, ids::kCopy, ids::kPaste, ids::kDelete, 0});
-    editPopup_->addMenu(SubMenu(QStringLiteral("Edit &Etc"),
-                                {ids::kTrim, ids::kMix, ids::kRealMix, ids::kCrossFade,
-                                 ids::kReverse, 0, ids::kEditFromOutFile}));
-    editPopup_->addMenu(SubMenu(QStringLiteral("C&onnection"), {ids::kConnectBefore, ids::kConnectAfter}));
+    editPopup_->addMenu(
+        SubMenu(QStringLiteral("Edit &Etc"), {ids::kTrim, ids::kMix, ids::kRealMix, ids::kCrossFade,
+                                              ids::kReverse, 0, ids::kEditFromOutFile}));
+    editPopup_->addMenu(
+        SubMenu(QStringLiteral("C&onnection"), {ids::kConnectBefore, ids::kConnectAfter}));
     editPopup_->addMenu(SubMenu(QStringLiteral("&Silence"),
                                 {ids::kInsertSilence, ids::kSilence, ids::kBothEndsSilenceInsert,
                                  ids::kBothEndsSilenceDelete}));
     editPopup_->addMenu(
         SubMenu(QStringLiteral("&Fade"), {ids::kFadeIn, ids::kFadeOut, ids::kRealFade}));
     editPopup_->addSeparator();
-    editPopup_->addMenu(SubMenu(QStringLiteral("Move &View"),
-                                {ids::kMoveFirst, ids::kMoveLast, 0, ids::kMoveLeftSelection,
-                                 ids::kMoveRightSelection}));
+    editPopup_->addMenu(SubMenu(
+        QStringLiteral("Move &View"),
+        {ids::kMoveFirst, ids::kMoveLast, 0, ids::kMoveLeftSelection, ids::kMoveRightSelection}));
     editPopup_->addMenu(SubMenu(QStringLiteral("Snap to &Zero"),
                                 {ids::kSnapLeft, ids::kSnapBoth, ids::kSnapRight}));
     editPopup_->addSeparator();
-    if (QAction* all = CommandAction(ids::kSelectAll)) editPopup_->addAction(all);
-    view_->SetMenus(markMenu_, editPopup_, MenuBuilder::FindMenu(*menuBar(), {QStringLiteral("&Edit")}));
+    AddPopUpItems(*this, *editPopup_, {ids::kSelectAll});
+    view_->SetMenus(markMenu_, editPopup_,
+                    MenuBuilder::FindMenu(*menuBar(), {QStringLiteral("&Edit")}));
 }
 
 void CMainFrame::RestorePlacement() {

@@ -64,6 +64,15 @@ uint32_t MenuBuilder::CommandOf(const QAction* item) {
     return item ? item->property(kCommandProperty).toUInt() : 0;
 }
 
+QAction* MenuBuilder::PopUpItem(uint32_t id, const QAction& item, QObject* parent) {
+    const QVariant resource = item.property(MenuTextTable::kResourceTextProperty);
+    auto* copy = new QAction(resource.isValid() ? resource.toString() : item.text(), parent);
+    copy->setProperty(kCommandProperty, id);
+    copy->setStatusTip(item.statusTip());
+    copy->setCheckable(item.isCheckable());
+    return copy;
+}
+
 QMenu* MenuBuilder::FindMenu(const QMenuBar& bar, const QStringList& titles) {
     const QWidget* at = &bar;
     QMenu* menu = nullptr;

@@ -7,6 +7,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QObject;
 class QWidget;
 
 namespace orvando {
@@ -37,6 +38,10 @@ class MenuBuilder {
 
     // The command of a menu item, or 0 for separators, submenus and items of no command.
     static uint32_t CommandOf(const QAction* item);
+    // A pop-up menu's own item of command `id`, made after the menu bar's `item` of it with
+    // its built-in text and key hint: MenuTextTable renames the menu bar only. The caller
+    // connects it.
+    static QAction* PopUpItem(uint32_t id, const QAction& item, QObject* parent);
     // The submenu reached from the menu bar through these built-in titles, or nullptr.
     static QMenu* FindMenu(const QMenuBar& bar, const QStringList& titles);
 

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "app/command_ids.h"
 #include "effects/effect_table.h"
@@ -75,6 +77,66 @@ TEST_F(MenuTextTest, TheFileRenamesItemsAndMenusThatKeepWorking) {
     ASSERT_TRUE(Doc().HasWave());
     newItem->trigger();
     EXPECT_FALSE(Doc().HasWave());
+}
+
+// The item of a command in a pop-up menu or its submenus.
+QAction* ItemIn(QMenu* menu, uint32_t id) {
+    if (!menu) return nullptr;
+    for (QAction* item : menu->actions()) {
+        if (MenuBuilder::CommandOf(item) == id) return item;
+        if (QAction* inner = ItemIn(item->menu(), id)) return inner;
+    }
+    return nullptr;
+}
+
+// The pop-up menus are not the menu bar: their items keep the built-in texts, and still
+// run their commands under the same rules.
+TEST_F(MenuTextTest, PopUpMenusKeepTheirOwnTexts) {
+    WriteAll(env.folders.program + "MenuText.ini",
+             "[MenuText]\n"
+             "Select &All\tCtrl+A=Alles &auswählen\tStrg+A\n"
+             "Cu&t=Aus&schneiden\n"
+             "Fade &In\tI=Einblenden\tI\n"
+             "Zoom &In=Ver&größern\n"
+             "Save && &Close...=Speichern und &schließen...\n");
+    Start();
+    EXPECT_EQ(Item(kSelectAll)->text(), "Alles &auswählen\tStrg+A");
+    EXPECT_EQ(Item(cmdid::kCut)->text(), "Aus&schneiden");
+
+    auto dropDown = [&](uint32_t button) -> QMenu* {
+        for (QToolButton* tool : frame->MainToolBar()->findChildren<QToolButton*>())
+            if (tool->defaultAction() == frame->CommandAction(button)) return tool->menu();
+        return nullptr;
+    };
+    const struct {
+        const char* menu;
+        QMenu* popUp;
+        uint32_t id;
+        const char* text;
+    } cases[] = {
+        {"view", frame->EditPopup(), kSelectAll, "Select &All\tCtrl+A"},
+        {"view", frame->EditPopup(), cmdid::kCut, "Cu&t\tCtrl+X"},
+        {"view", frame->EditPopup(), cmdid::kFadeIn, "Fade &In\tI"},
+        {"zoom", dropDown(cmdid::kZoomIn), cmdid::kZoomIn, "Zoom &In\tPgUp"},
+        {"save as", dropDown(cmdid::kSaveAs), cmdid::kSaveAndClose, "Save && &Close..."},
+    };
+    for (const auto& c : cases) {
+        QAction* item = ItemIn(c.popUp, c.id);
+        ASSERT_NE(item, nullptr) << c.menu << " " << c.id;
+        EXPECT_EQ(item->text().toStdString(), c.text) << c.menu;
+    }
+
+    const std::string wave = env.dir / "take.wav";
+    WriteStaircase(wave, 1000);
+    frame->OpenDocument(wave);
+    Settle();
+    QAction* cut = ItemIn(frame->EditPopup(), cmdid::kCut);
+    emit frame->EditPopup()->aboutToShow();
+    EXPECT_FALSE(cut->isEnabled());  // nothing selected
+    ItemIn(frame->EditPopup(), kSelectAll)->trigger();
+    EXPECT_EQ(Doc().Store().Selection().end, Doc().Store().Format().GetLength());
+    emit frame->EditPopup()->aboutToShow();
+    EXPECT_TRUE(cut->isEnabled());
 }
 
 TEST(MenuTextTableTest, ReplacementsByTheItemsTextWithOrWithoutItsHint) {
