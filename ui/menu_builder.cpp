@@ -70,6 +70,9 @@ QAction* MenuBuilder::PopUpItem(uint32_t id, const QAction& item, QObject* paren
     copy->setProperty(kCommandProperty, id);
     copy->setStatusTip(item.statusTip());
     copy->setCheckable(item.isCheckable());
+    // The command's icon, also when the tool bar gives it one later.
+    copy->setIcon(item.icon());
+    QObject::connect(&item, &QAction::changed, copy, [copy, &item] { copy->setIcon(item.icon()); });
     return copy;
 }
 

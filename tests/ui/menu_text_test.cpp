@@ -17,6 +17,7 @@ namespace orvando::test {
 namespace {
 
 constexpr uint32_t kSelectAll = 32912;
+constexpr uint32_t kZoomOut = 32908;
 
 struct MenuTextTest : FrameFixture {
     QStringList TopTitles() {
@@ -124,6 +125,14 @@ TEST_F(MenuTextTest, PopUpMenusKeepTheirOwnTexts) {
         QAction* item = ItemIn(c.popUp, c.id);
         ASSERT_NE(item, nullptr) << c.menu << " " << c.id;
         EXPECT_EQ(item->text().toStdString(), c.text) << c.menu;
+    }
+
+    // The tool bar's icons show beside them as in the menu bar.
+    for (const uint32_t id : {cmdid::kZoomIn, kZoomOut}) {
+        QAction* item = ItemIn(dropDown(cmdid::kZoomIn), id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_FALSE(item->icon().isNull()) << id;
+        EXPECT_EQ(item->icon().cacheKey(), frame->CommandAction(id)->icon().cacheKey()) << id;
     }
 
     const std::string wave = env.dir / "take.wav";
