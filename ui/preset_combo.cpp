@@ -1,10 +1,9 @@
 #include "ui/preset_combo.h"
 
-#include <algorithm>
-
 #include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace orvando {
 
