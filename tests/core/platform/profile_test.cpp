@@ -274,22 +274,25 @@ TEST_F(ProfileFileTest, UnwritablePlacesReturnFalse) {
     EXPECT_EQ(ReadAll(dir / "plain"), "not a folder");
 }
 
+// Root reads and writes any file: these run as a user the permissions hold for.
 TEST_F(ProfileFileTest, UnreadableFileIsNotOverwritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    WriteAll(ini, "[File]\nLast=a\n");
-    ASSERT_EQ(::chmod(ini.c_str(), 0), 0);
-    EXPECT_FALSE(profile.WriteString("File", "Other", "x"));
-    ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
-    EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    test::AsUnprivilegedUser(dir, [&] {
+        WriteAll(ini, "[File]\nLast=a\n");
+        ASSERT_EQ(::chmod(ini.c_str(), 0), 0);
+        EXPECT_FALSE(profile.WriteString("File", "Other", "x"));
+        ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+        EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    });
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFolderReturnsFalse) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-    WriteAll(ini, "[File]\nLast=a\n");
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    EXPECT_FALSE(profile.WriteString("File", "Last", "b"));
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    test::AsUnprivilegedUser(dir, [&] {
+        WriteAll(ini, "[File]\nLast=a\n");
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+        EXPECT_FALSE(profile.WriteString("File", "Last", "b"));
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+        EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    });
 }
 
 TEST_F(ProfileFileTest, FullDiskKeepsTheOldFile) {
