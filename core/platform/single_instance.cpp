@@ -30,6 +30,7 @@ constexpr size_t kMostIncoming = 16;
 
 // A folder only this user can enter, created when missing.
 bool PrivateFolder(const std::string& folder) {
+    // ~/.cache may not be there yet; the folder itself is made below, private.
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path().parent_path(),
                                         ec);

@@ -204,14 +204,20 @@ TEST_F(RunningInstanceTest, StalledAndOversizedMessagesAreDropped) {
     close(huge);
 }
 
-TEST(SingleInstanceTest, AFolderOthersCanEnterIsNotUsed) {
+TEST(SingleInstanceTest, AFolderOthersCanEnterOrTooDeepForASocketIsNotUsed) {
     test::TempDir dir;
-    const std::string folder = dir / "open";
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    auto instance = SingleInstance::Acquire(folder);
-    EXPECT_FALSE(instance->IsUsable());
-    EXPECT_FALSE(instance->IsFirst());
-    EXPECT_FALSE(instance->HandOff("/x.wav"));
+    const std::string open = dir / "open";
+    ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
+    // A socket's path has room for about a hundred bytes; the lock would fit.
+    const std::string deep = dir / std::string(120, 'd');
+    for (const std::string& folder : {open, deep}) {
+        auto instance = SingleInstance::Acquire(folder);
+        EXPECT_FALSE(instance->IsUsable()) << folder;
+        EXPECT_FALSE(instance->IsFirst()) << folder;
+        EXPECT_FALSE(instance->HandOff("/x.wav")) << folder;
+        // Nor does it keep the lock from the next start, which would find nobody to hand to.
+        EXPECT_FALSE(SingleInstance::Acquire(folder)->IsUsable()) << folder;
+    }
 }
 
 TEST(SingleInstanceTest, WithoutARuntimeFolderTheLockLivesUnderTheUsersHome) {
