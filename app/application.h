@@ -57,8 +57,7 @@ class Application {
 
     // The files later starts handed over, each opened as the document in turn (OpenPath
     // offers to save changes first); anything but the absolute path of an existing file is
-    // ignored. The window calls it when the instance socket is
-    // readable; its descriptor is Instance()->WatchDescriptor().
+    // ignored. The window calls it when Instance()->WatchDescriptor() is readable.
     void OpenHandOffs();
 
     // Settings the window reads at start: the splash (Option/TitleShow, default 1) and a
