@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/ui_port.h"
 
 namespace orvando {
 
@@ -31,11 +32,16 @@ Application::Application(Folders folders)
 
 Application::~Application() = default;
 
-bool Application::ClaimInstance(const std::string& file, const std::string& runtimeFolder) {
+bool Application::ClaimInstance(const std::string& file, const std::string& runtimeFolder,
+                                UiPort* ui) {
     instance_ = SingleInstance::Acquire(runtimeFolder);
-    // Without a usable runtime folder the program runs on its own.
-    if (!instance_->IsUsable() || instance_->IsFirst()) return true;
-    if (!file.empty()) instance_->HandOff(file);
+    if (!instance_->IsUsable()) {
+        if (ui) ui->ShowMessage(kNoInstanceGuard + instance_->Folder(), UiPort::Icon::Warning);
+        return true;
+    }
+    if (instance_->IsFirst()) return true;
+    if (!file.empty() && !instance_->HandOff(file) && ui)
+        ui->ShowMessage(kHandOffFailed + file, UiPort::Icon::Warning);
     return false;
 }
 
@@ -58,7 +64,9 @@ void Application::OpenHandOffs() {
     }
 }
 
-bool Application::ShowSplash() const { return profile_.GetInt("Option", "TitleShow", 1) != 0; }
+bool Application::ShowSplash() const {
+    return profile_.GetInt("Option", "TitleShow", 1) != 0;
+}
 
 bool Application::StartMaximized() const {
     return profile_.GetInt("WindowPosition", "Zoom", 0) != 0;

@@ -21,10 +21,19 @@ class Application {
   public:
     // "Cannot open the Help file.": a help topic that is not there or cannot be shown.
     static constexpr const char* kHelpMissing = "Cannot open the Help file.";
+    // Told when a later start could not hand its file over, and when the one-window guard
+    // cannot be set up (each followed by the file or the folder).
+    static constexpr const char* kHandOffFailed =
+        "Orvando is running but did not take the file in time. Open it there, or try again "
+        "once it is free:\n";
+    static constexpr const char* kNoInstanceGuard =
+        "Orvando cannot make sure that it runs only once: this window runs on its own, and "
+        "so will later starts. The folder it needs is missing, open to other users or not "
+        "usable:\n";
 
     struct CommandLine {
-        std::string home;  // --home DIR
-        std::string file;  // the first argument that is not an option
+        std::string home;   // --home DIR
+        std::string file;   // the first argument that is not an option
         std::string error;  // a usage error, empty when the line is fine
     };
     static CommandLine ParseCommandLine(const std::vector<std::string>& args);
@@ -35,8 +44,12 @@ class Application {
 
     // One editor per user: true when this process is the one to run. A later start hands
     // `file` (when there is one) to the running one and gets false; it then ends without a
-    // window. An empty runtime folder takes the user's own.
-    bool ClaimInstance(const std::string& file, const std::string& runtimeFolder = std::string());
+    // window. When the running one does not take the file in time, `ui` says so and this
+    // start still ends: a second window beside a running one would not be the guard's. When
+    // the guard cannot be had at all, `ui` says so and this start runs on its own. An empty
+    // runtime folder takes the user's own.
+    bool ClaimInstance(const std::string& file, const std::string& runtimeFolder = std::string(),
+                       UiPort* ui = nullptr);
 
     // Makes the document (its store creates the folders and asks about leftovers), opens
     // `file` when given, and writes Kfx/Language 0, as every start does.
@@ -44,8 +57,7 @@ class Application {
 
     // The files later starts handed over, each opened as the document in turn (OpenPath
     // offers to save changes first); anything but the absolute path of an existing file is
-    // ignored. The window calls it when the instance socket is
-    // readable; its descriptor is Instance()->ListenDescriptor().
+    // ignored. The window calls it when Instance()->WatchDescriptor() is readable.
     void OpenHandOffs();
 
     // Settings the window reads at start: the splash (Option/TitleShow, default 1) and a

@@ -148,9 +148,9 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
     poster_.Register(Target::MainWindow, this);
     ui_.SetParent(this);
 
-    if (SingleInstance* instance = app_.Instance(); instance && instance->ListenDescriptor() >= 0) {
+    if (SingleInstance* instance = app_.Instance(); instance && instance->WatchDescriptor() >= 0) {
         handOffNotifier_ =
-            new QSocketNotifier(instance->ListenDescriptor(), QSocketNotifier::Read, this);
+            new QSocketNotifier(instance->WatchDescriptor(), QSocketNotifier::Read, this);
         connect(handOffNotifier_, &QSocketNotifier::activated, this, &CMainFrame::TakeHandOffs);
     }
     // Tool bar states follow the document without a signal from it; the timer also opens

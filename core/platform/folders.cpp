@@ -16,13 +16,6 @@ std::string EnvOrEmpty(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-std::string UserHome() {
-    std::string home = EnvOrEmpty("HOME");
-    if (!home.empty()) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/";
-}
-
 // A home given on the command line or in the environment is taken relative to where the
 // user typed it, once, so that later changes of the current directory do not move it.
 std::string Absolute(const std::string& path) {
@@ -32,6 +25,13 @@ std::string Absolute(const std::string& path) {
 }
 
 }  // namespace
+
+std::string UserHome() {
+    std::string home = EnvOrEmpty("HOME");
+    if (!home.empty()) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
 
 std::string WithTrailingSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path += '/';

@@ -29,6 +29,9 @@ struct Folders {
     std::string IniPath() const { return home + "Orvando.ini"; }
 };
 
+// The user's own home folder: $HOME, else the password entry's.
+std::string UserHome();
+
 // Makes sure a folder path ends with "/".
 std::string WithTrailingSlash(std::string path);
 

@@ -1,6 +1,7 @@
 #include "core/platform/profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,36 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
     return ok;
 }
 
+// Holds an exclusive lock on the folder of `path` while it lives: writers in other
+// processes (the editor and the batch program share one home) wait for each other, so each
+// re-reads the file the last one left. The folder, not a lock file beside the ini, so that
+// the home holds nothing but the ini.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& path) {
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        int rc;
+        while ((rc = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 Profile::Profile(std::string path) : path_(std::move(path)) {}
@@ -285,6 +316,8 @@ bool Profile::WriteInt(const std::string& section, const std::string& key, int v
 bool Profile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const FolderLock others(path_);
+    if (!others.Held()) return false;
     std::string text;
     // A file that exists but cannot be read must not be replaced by one holding only this key.
     if (ReadFile(path_, &text) == ReadResult::Failed) return false;

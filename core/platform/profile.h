@@ -10,9 +10,11 @@ namespace orvando {
 // leading digits of the value (a value without digits reads as 0); a write creates the file
 // and the section at once and keeps every other line of the file as it was. Section and key
 // names compare without regard to case. Every call reads or writes the file, so two stores
-// on one path (or another program) see each other's writes. Thread safe.
+// on one path (or another program) see each other's writes. A write re-reads the file under
+// a lock shared with other processes and replaces it whole, so writes of different keys from
+// several programs all survive. Thread safe.
 class Profile {
-public:
+  public:
     explicit Profile(std::string path);
 
     const std::string& GetPath() const { return path_; }
@@ -35,7 +37,7 @@ public:
     // Leading-digits integer parse: optional blanks, optional sign, digits.
     static int ParseInt(const std::string& value);
 
-private:
+  private:
     std::string path_;
     mutable std::mutex mutex_;
 };

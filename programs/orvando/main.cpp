@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     orvando::QtPoster poster;
     orvando::QtUiPort ui(poster);
     orvando::Application application(orvando::Folders::Resolve(line.home));
-    if (!application.ClaimInstance(file)) return 0;
+    if (!application.ClaimInstance(file, std::string(), &ui)) return 0;
 
     application.Start(&poster, &ui, std::string());
     orvando::COrvandoDoc& doc = *application.Document();

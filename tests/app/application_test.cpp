@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
 #include <thread>
 
 #include "tests/support/test_env.h"
@@ -71,6 +72,39 @@ TEST_F(ApplicationTest, ALaterStartHandsItsFileToTheRunningOne) {
     doc.WaitForJobs();
     EXPECT_EQ(doc.Title(), "second.wav");
     EXPECT_EQ(doc.Store().Format().GetLength(), 300u);
+}
+
+TEST_F(ApplicationTest, ALaterStartThatCannotHandOverTellsTheUserAndEnds) {
+    const std::string wave = env.dir / "later.wav";
+    WriteStaircase(wave, 100);
+    // A running instance that takes no connections: its queue is full of starts.
+    auto running = SingleInstance::Acquire(runtime);
+    ASSERT_TRUE(running->IsFirst());
+    std::vector<int> queued;
+    for (int fd; queued.size() < 64 && (fd = ConnectToInstance(runtime, true)) >= 0;)
+        queued.push_back(fd);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Application(env.folders).ClaimInstance(wave, runtime, &env.ui));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_EQ(env.ui.Messages().size(), 1u);
+    EXPECT_EQ(env.ui.Messages()[0].text, Application::kHandOffFailed + wave);
+    for (int fd : queued)
+        ::close(fd);
+}
+
+TEST_F(ApplicationTest, WithoutTheGuardTheStartRunsOnItsOwnAndSaysSo) {
+    // A folder others may enter is not trusted with the lock.
+    const std::string open = env.dir / "open/";
+    std::filesystem::create_directories(open);
+    ::chmod(open.c_str(), 0755);
+    Application app(env.folders);
+    EXPECT_TRUE(app.ClaimInstance("", open, &env.ui));
+    ASSERT_EQ(env.ui.Messages().size(), 1u);
+    EXPECT_EQ(env.ui.Messages()[0].text, Application::kNoInstanceGuard + open);
+    // With the guard, nothing is said.
+    Application guarded(env.folders);
+    EXPECT_TRUE(guarded.ClaimInstance("", runtime, &env.ui));
+    EXPECT_EQ(env.ui.Messages().size(), 1u);
 }
 
 TEST_F(ApplicationTest, WindowSettingsAndHelpTopics) {

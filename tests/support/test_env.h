@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,5 +61,14 @@ std::string BuiltFile(const std::string& relative);
 // Reads a whole file (empty when missing).
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);
+
+// Connects a raw client to the socket of the running instance whose folder is `folder`;
+// -1 when refused (a non-blocking one is refused at once when the queue is full).
+int ConnectToInstance(const std::string& folder, bool nonBlocking = false);
+
+// Runs `check` as a user who is not root, so that permission checks hold as for anyone. Run
+// as root, `dir` is given to the user nobody and `check` runs in a child process that has
+// become that user; its failures are the test's. Otherwise `check` runs here.
+void AsUnprivilegedUser(const TempDir& dir, const std::function<void()>& check);
 
 }  // namespace orvando::test

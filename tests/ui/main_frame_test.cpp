@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/command_ids.h"
 #include "effects/effect_table.h"
 #include "tests/support/wave_maker.h"
@@ -505,6 +507,38 @@ TEST_F(MainFrameTest, ALaterStartHandsItsFileToTheWindow) {
     EXPECT_FALSE(laterRuns);
     EXPECT_EQ(Doc().Store().Format().GetLength(), 3000u);
     EXPECT_EQ(frame->windowTitle(), "Orvando - second.wav");
+}
+
+TEST_F(MainFrameTest, ASlowHandOffDoesNotHoldTheWindow) {
+    const std::string second = env.dir / "second.wav";
+    WriteStaircase(second, 3000);
+    Start();
+    Open(wave);
+    // A client that sends its message a byte at a time, for seconds.
+    const std::string path = env.dir / "a slow client's rather long file name.wav";
+    const uint32_t head[2] = {SingleInstance::kHandOffTag, static_cast<uint32_t>(path.size())};
+    const std::string message =
+        std::string(reinterpret_cast<const char*>(head), sizeof head) + path;
+    const int slow = test::ConnectToInstance(runtime);
+    ASSERT_GE(slow, 0);
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        for (size_t i = 0; i < message.size() && !stop.load(); ++i) {
+            if (::write(slow, &message[i], 1) != 1) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // Meanwhile a later start's file opens at once.
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::thread later([&] { Application(env.folders).ClaimInstance(second, runtime); });
+    EXPECT_TRUE(PumpUntil([&] { return Doc().Title() == "second.wav"; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    stop.store(true);
+    trickle.join();
+    later.join();
+    ::close(slow);
+    Settle();
 }
 
 TEST_F(MainFrameTest, AHandOffThatIsNotAnExistingFileIsIgnored) {

@@ -157,12 +157,11 @@ TEST(FoldersTest, ExecutableFolderIsWhereTheProgramLies) {
 }
 
 TEST(FoldersTest, ReadOnlyProgramFolderPutsHomeUnderTheUsersDataFolder) {
-    if (geteuid() == 0) GTEST_SKIP() << "every folder is writable for root";
     TempDir dir;
     ASSERT_TRUE(CreateFolder(dir / "program"));
     const std::string program = std::filesystem::canonical(dir / "program").string() + "/";
+    // Copied before the user changes: the build tree may be closed to others.
     const std::string exe = CopyProbe(program);
-    ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
     struct Case {
         std::vector<std::string> env;
         std::string home;
@@ -173,15 +172,19 @@ TEST(FoldersTest, ReadOnlyProgramFolderPutsHomeUnderTheUsersDataFolder) {
         {{"HOME=" + dir / "user"}, dir / "user/.local/share/orvando/"},
         {{"HOME=" + dir / "user", "ORVANDO_HOME=" + dir / "env"}, dir / "env/"},
     };
-    for (const Case& c : cases) {
-        const std::vector<std::string> lines = RunProbe(exe, c.env);
-        ASSERT_EQ(lines.size(), 2u) << c.env.back();
-        EXPECT_EQ(lines[0], program);
-        EXPECT_EQ(lines[1], c.home) << c.env.back();
-        EXPECT_TRUE(std::filesystem::is_directory(c.home)) << c.home;
-    }
-    // TempDir must be able to remove it.
-    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    // Every folder is writable for root.
+    test::AsUnprivilegedUser(dir, [&] {
+        ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
+        for (const Case& c : cases) {
+            const std::vector<std::string> lines = RunProbe(exe, c.env);
+            ASSERT_EQ(lines.size(), 2u) << c.env.back();
+            EXPECT_EQ(lines[0], program);
+            EXPECT_EQ(lines[1], c.home) << c.env.back();
+            EXPECT_TRUE(std::filesystem::is_directory(c.home)) << c.home;
+        }
+        // TempDir must be able to remove it.
+        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    });
 }
 
 }  // namespace

@@ -57,12 +57,14 @@ TEST_F(PresetFolderTest, AnUnusableFolderLeavesTheListAsItWas) {
 }
 
 TEST_F(PresetFolderTest, AFolderWeCannotWriteCountsAsMissing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    WriteAll(folder + "/Locked.kcs", "x");
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    EXPECT_FALSE(presets.Fill(folder, ".kcs"));
-    EXPECT_TRUE(presets.Names().empty());
-    ::chmod(folder.c_str(), 0755);
+    // Root writes into read-only folders.
+    test::AsUnprivilegedUser(dir, [&] {
+        WriteAll(folder + "/Locked.kcs", "x");
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        EXPECT_FALSE(presets.Fill(folder, ".kcs"));
+        EXPECT_TRUE(presets.Names().empty());
+        ::chmod(folder.c_str(), 0755);
+    });
 }
 
 TEST_F(PresetFolderTest, NamesThatCouldLeaveTheFolderHaveNoPath) {

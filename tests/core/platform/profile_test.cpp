@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -218,6 +219,38 @@ TEST_F(ProfileFileTest, StoresOnOnePathSeeEachOthersWrites) {
     EXPECT_EQ(profile.GetString("File", "Last", ""), "three");
 }
 
+TEST_F(ProfileFileTest, WritesFromSeveralProcessesAtOnceKeepEveryKey) {
+    // The editor and the batch program share one home: each writes keys of its own.
+    constexpr int kProcesses = 4;
+    constexpr int kKeys = 40;
+    ASSERT_TRUE(profile.WriteString("Shared", "Start", "yes"));
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Profile own(ini);
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k)
+                ok = own.WriteInt("P" + std::to_string(p), "K" + std::to_string(k), k) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int lost = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int k = 0; k < kKeys; ++k)
+            lost += profile.GetInt("P" + std::to_string(p), "K" + std::to_string(k), -1) != k;
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(profile.GetString("Shared", "Start", ""), "yes");
+    EXPECT_EQ(ListFiles(dir.Path()), std::vector<std::string>{ini});
+}
+
 TEST_F(ProfileFileTest, LeavesNoTemporaryFilesAndKeepsPermissions) {
     WriteAll(ini, "[File]\nLast=a\n");
     ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
@@ -241,22 +274,25 @@ TEST_F(ProfileFileTest, UnwritablePlacesReturnFalse) {
     EXPECT_EQ(ReadAll(dir / "plain"), "not a folder");
 }
 
+// Root reads and writes any file: these run as a user the permissions hold for.
 TEST_F(ProfileFileTest, UnreadableFileIsNotOverwritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    WriteAll(ini, "[File]\nLast=a\n");
-    ASSERT_EQ(::chmod(ini.c_str(), 0), 0);
-    EXPECT_FALSE(profile.WriteString("File", "Other", "x"));
-    ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
-    EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    test::AsUnprivilegedUser(dir, [&] {
+        WriteAll(ini, "[File]\nLast=a\n");
+        ASSERT_EQ(::chmod(ini.c_str(), 0), 0);
+        EXPECT_FALSE(profile.WriteString("File", "Other", "x"));
+        ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+        EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    });
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFolderReturnsFalse) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-    WriteAll(ini, "[File]\nLast=a\n");
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    EXPECT_FALSE(profile.WriteString("File", "Last", "b"));
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    test::AsUnprivilegedUser(dir, [&] {
+        WriteAll(ini, "[File]\nLast=a\n");
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+        EXPECT_FALSE(profile.WriteString("File", "Last", "b"));
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+        EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    });
 }
 
 TEST_F(ProfileFileTest, FullDiskKeepsTheOldFile) {
