@@ -14,12 +14,15 @@ namespace orvando {
 namespace {
 
 // A file written beside its target and moved over it only when complete, so that the old
-// target survives a failure, a cancel or a crash.
+// target survives a failure, a cancel or a crash. A target that is a symbolic link stays one:
+// the file it names is replaced. What earlier copies into that folder left unfinished goes.
 class ReplacingTarget {
   public:
-    explicit ReplacingTarget(std::string target)
-        : target_(std::move(target)),
-          part_(FolderOf(target_) + "." + FileNameOf(target_) + ".part") {}
+    explicit ReplacingTarget(const std::string& target)
+        : target_(ResolveLinks(target)),
+          part_(FolderOf(target_) + "." + FileNameOf(target_) + ".part") {
+        RemoveLeftoverParts(FolderOf(part_).empty() ? "." : FolderOf(part_));
+    }
     const std::string& PartPath() const { return part_; }
     // Moves the finished part over the target, or removes it when `complete` is false.
     bool Finish(bool complete) {
