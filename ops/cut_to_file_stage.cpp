@@ -11,7 +11,9 @@ CutToFileStage::CutToFileStage(UiPort* ui) : cut_(nullptr, ui) {}
 
 bool CutToFileStage::Open(const std::string& path) {
     // A symbolic link stays one: the cut goes into the file it names.
-    return cut_.Open(ResolveLinks(path), &openError_);
+    const std::string target = ResolveLinks(path);
+    RemoveLeftoverParts(FolderOf(target));
+    return cut_.Open(target, &openError_);
 }
 
 void CutToFileStage::AdjustLength(uint32_t* length) {

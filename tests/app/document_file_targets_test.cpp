@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 
+#include "core/wave/wave_header.h"
 #include "tests/app/document_fixture.h"
 
 namespace orvando::test {
@@ -125,32 +126,55 @@ TEST_F(DocumentTest, SavesOntoALinkWriteTheLinkedFile) {
 // folders) and at the next save into its folder; a part file that a live save holds, and
 // files that only look alike, stay.
 TEST_F(DocumentTest, LeftoverPartFilesGoAtTheNextStartAndTheNextSave) {
-    const std::string recent = env.dir / "recent/";
-    const std::string other = env.dir / "other/";
-    CreateFolder(recent);
-    CreateFolder(other);
     const std::vector<std::string> kept = {".live.wav.part", "take.wav.part", ".take.wav",
                                            "notes.part"};
-    for (const std::string& folder : {recent, other}) {
+    // A folder with what a killed save left, a live save's part and files that look alike.
+    auto makeFolder = [&](const std::string& folder) {
+        CreateFolder(folder);
         WriteAll(folder + ".take.wav.part", std::string(1000, 'x'));
         for (const std::string& name : kept)
             WriteAll(folder + name, "someone's");
-    }
-    const HeldLock liveRecent(recent + ".live.wav.part"), liveOther(other + ".live.wav.part");
+        return std::make_unique<HeldLock>(folder + ".live.wav.part");
+    };
+    auto expectKept = [&](const std::string& folder) {
+        for (const std::string& name : kept)
+            EXPECT_TRUE(FileExists(folder + name)) << name;
+    };
+
+    const std::string recent = env.dir / "recent/";
+    const auto liveRecent = makeFolder(recent);
     doc.reset();  // it would write its own recent folders over these
     env.profile->WriteString("FileOpen", "Folder1", recent);
     MakeDocument();
     EXPECT_FALSE(FileExists(recent + ".take.wav.part"));
-    EXPECT_TRUE(FileExists(other + ".take.wav.part"));  // no save went there yet
+    expectKept(recent);
 
     OpenStaircase(100);
-    doc->SaveTo(other + "new.wav", false, 0, 0);
-    Settle();
-    EXPECT_FALSE(FileExists(other + ".take.wav.part"));
-    for (const std::string& folder : {recent, other})
-        for (const std::string& name : kept)
-            EXPECT_TRUE(FileExists(folder + name)) << name;
-    EXPECT_EQ(LeftsOf(other + "new.wav"), Stairs(0, 100));
+    const struct {
+        const char* name;
+        uint32_t command;  // 0: Save As
+    } saves[] = {{"Save As", 0},
+                 {"Copy to File", kCopyToFile},
+                 {"Cut to File", kCutToFile},
+                 {"LR Separate Out", kSeparateChannels}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        const std::string folder = env.dir / (std::string(save.name) + "/");
+        const auto live = makeFolder(folder);
+        Select(0, 10);
+        if (save.command == 0) {
+            doc->SaveTo(folder + "new.wav", false, 0, 0);
+            Settle();
+        } else {
+            env.ui.QueueFile(folder + "new.wav");
+            if (save.command == kSeparateChannels) env.ui.QueueFile(folder + "right.wav");
+            ASSERT_TRUE(Run(save.command));
+        }
+        EXPECT_FALSE(FileExists(folder + ".take.wav.part"));
+        expectKept(folder);
+        EXPECT_TRUE(IsPcmWave(folder + "new.wav"));
+    }
+    EXPECT_TRUE(StopMessages().empty());
 }
 
 // Paths that are no wave file: each gets a message that says what is wrong with which path,
