@@ -24,6 +24,8 @@ class ReplacingTarget {
         RemoveLeftoverParts(FolderOf(part_).empty() ? "." : FolderOf(part_));
     }
     const std::string& PartPath() const { return part_; }
+    // The file replaced: the one the target's links name.
+    const std::string& TargetPath() const { return target_; }
     // Moves the finished part over the target, or removes it when `complete` is false.
     bool Finish(bool complete) {
         if (complete && RenameFile(part_, target_)) return true;
@@ -136,7 +138,7 @@ void SplitChannels(WaveStore& store, const std::string& leftPath, const std::str
     left.Close();
     right.Close();
     if (!leftTarget.Finish(ok)) ok = false;
-    if (!rightTarget.Finish(ok) && ok) RemoveFile(leftPath);
+    if (!rightTarget.Finish(ok) && ok) RemoveFile(leftTarget.TargetPath());
 }
 
 void ImportToClipboard(WaveStore& store, const std::string& path) {
