@@ -18,6 +18,20 @@ namespace fs = std::filesystem;
 
 namespace orvando {
 
+namespace {
+
+// ".NAME.wav.part": the name our copies give the file they write beside their target.
+bool IsPartName(const std::string& name) {
+    constexpr std::string_view kTail = ".wav.part";
+    if (name.size() <= kTail.size() + 1 || name.front() != '.') return false;
+    const std::string_view tail = std::string_view(name).substr(name.size() - kTail.size());
+    return std::equal(tail.begin(), tail.end(), kTail.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+}  // namespace
+
 std::optional<uint64_t> DiskFreeBytes(const std::string& path) {
     if (path.empty()) return std::nullopt;
     // A file about to be written does not exist yet: ask about the folder that will hold it.
@@ -93,20 +107,6 @@ std::string UnopenableFileText(const std::string& path) {
     return {};
 }
 
-namespace {
-
-// ".NAME.wav.part": the name our copies give the file they write beside their target.
-bool IsPartName(const std::string& name) {
-    constexpr std::string_view kTail = ".wav.part";
-    if (name.size() <= kTail.size() + 1 || name.front() != '.') return false;
-    const std::string_view tail = std::string_view(name).substr(name.size() - kTail.size());
-    return std::equal(tail.begin(), tail.end(), kTail.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-}
-
-}  // namespace
-
 void RemoveLeftoverParts(const std::string& folder) {
     if (folder.empty()) return;
     const std::string prefix = folder.back() == '/' ? folder : folder + "/";
@@ -119,8 +119,8 @@ void RemoveLeftoverParts(const std::string& folder) {
         if (fd < 0) continue;
         // A live save holds its part locked; holding the lock ourselves, the file is removed
         // only while the name is still the file we looked at.
-        struct stat opened {
-        }, named{};
+        struct stat opened {};
+        struct stat named {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
             S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
