@@ -46,6 +46,19 @@ std::string NumberedName(const std::string& path, size_t index) {
     return path.substr(0, dot) + number + path.substr(dot);
 }
 
+// The wave file a wave dialog chose, with the extension of its type; a name of another type
+// is refused with a message, so that no wave is written under it.
+std::optional<std::string> AskWaveName(UiPort& ui, const FileDialogRequest& request) {
+    const auto file = ui.AskFile(request);
+    if (!file) return std::nullopt;
+    const std::string path = WithTypeExtension(file->path, 0);
+    if (const std::string problem = WaveNameProblem(path); !problem.empty()) {
+        ui.ShowMessage(problem, UiPort::Icon::Stop);
+        return std::nullopt;
+    }
+    return path;
+}
+
 }  // namespace
 
 FileDialogRequest COrvandoDoc::WaveDialog(bool save, const std::string& folder) const {
@@ -100,12 +113,21 @@ bool COrvandoDoc::OnOpenDocument(const std::string& path) {
     DetachPlayer();
     if (path != store_.WorkingFolder() + "RecFile.wav") RememberFolder(path);
     try {
-        std::string wave = path;
-        if (!IsPcmWave(path)) {
-            wave = store_.WorkingFolder() + FileTitle(path) + ".wav";
+        // A missing path, a folder or a FIFO is told as such before anything reads it.
+        if (const std::string problem = UnopenableFileText(path); !problem.empty())
+            throw OrvandoError(problem);
+        if (IsPcmWave(path)) {
+            store_.Load(path, true);
+        } else {
+            const std::string wave = store_.WorkingFolder() + FileTitle(path) + ".wav";
             if (!ConvertFile(path, wave, true)) throw OrvandoError("Cannot convert!");
+            // The converter ran; what it wrote (if anything) must load.
+            try {
+                store_.Load(wave, true);
+            } catch (const OrvandoError&) {
+                throw OrvandoError("Loading error!");
+            }
         }
-        store_.Load(wave, true);
     } catch (const OrvandoError& e) {
         ShowStop(e.what());
         bool recovered = false;
@@ -260,11 +282,12 @@ void COrvandoDoc::SaveAndClose() {
 
 bool COrvandoDoc::SaveAndCloseMove() {
     FileDialogRequest request = WaveDialog(true, std::string());
-    request.fileName = title_;
+    request.fileName = WaveFileName(title_);
     request.overwritePrompt = true;
-    const auto file = services_.ui->AskFile(request);
-    if (!file) return false;
-    const std::string target = WithTypeExtension(file->path, 0);
+    const auto chosen = AskWaveName(*services_.ui, request);
+    if (!chosen) return false;
+    // Onto a symbolic link the version goes to the file the link names; the link stays.
+    const std::string target = ResolveLinks(*chosen);
     const std::string source = store_.GetVersionPath(WaveStore::Version::Current);
 
     JoinBackground();
@@ -282,9 +305,10 @@ bool COrvandoDoc::SaveAndCloseMove() {
             return false;
         }
     }
+    RemoveLeftoverParts(FolderOf(target));
     store_.SavePeakCache(target);
     SetModifiedFlag(false);
-    RememberFolder(target);
+    RememberFolder(*chosen);
     return true;
 }
 
@@ -299,9 +323,9 @@ bool COrvandoDoc::WaitForCopyStart() {
 }
 
 std::optional<std::string> COrvandoDoc::AskTarget(FileDialogRequest request) {
-    const auto file = services_.ui->AskFile(request);
-    if (!file) return std::nullopt;
-    const std::string target = WithTypeExtension(file->path, 0);
+    const auto chosen = AskWaveName(*services_.ui, request);
+    if (!chosen) return std::nullopt;
+    const std::string& target = *chosen;
     // Writing over one of the document's own files would change a version under it.
     if (IsDocumentFile(target)) {
         ShowStop("Cannot save this file.");
@@ -338,10 +362,10 @@ void COrvandoDoc::CutToFile() {
 void COrvandoDoc::DivideByMark() {
     FileDialogRequest request = WaveDialog(true, std::string());
     request.overwritePrompt = true;
-    const auto file = services_.ui->AskFile(request);
+    const auto file = AskWaveName(*services_.ui, request);
     if (!file) return;
     // The chosen name is only the pattern: the numbered files are the ones written.
-    const std::string chosen = WithTypeExtension(file->path, 0);
+    const std::string& chosen = *file;
     const std::vector<uint32_t> marks = store_.Marks().Positions();
     for (size_t i = 0; i <= marks.size(); ++i)
         if (IsDocumentFile(NumberedName(chosen, i))) {

@@ -1,6 +1,8 @@
 #include "app/orvando_doc.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 #include "app/command_ids.h"
 #include "app/command_table.h"
@@ -23,6 +25,9 @@ COrvandoDoc::COrvandoDoc(const Services& services)
         recentFolders_.Read(*services_.profile);
         recentFiles_.Read(*services_.profile);
     }
+    // Saves go into the recent folders: what a killed one left there goes at the next start.
+    for (const std::string& folder : recentFolders_.Entries())
+        RemoveLeftoverParts(folder);
 }
 
 COrvandoDoc::~COrvandoDoc() {
@@ -194,7 +199,10 @@ void COrvandoDoc::ResetSelection() {
 }
 
 void COrvandoDoc::RememberFolder(const std::string& path) {
-    if (FileExists(path)) recentFolders_.Add(FolderOf(path));
+    // A name relative to the current folder is remembered by that folder's full path.
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(path, ec).string();
+    if (FileExists(path)) recentFolders_.Add(FolderOf(ec ? path : full));
 }
 
 // ---- jobs ----

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "core/platform/file_system.h"
+#include "hosts/format_converter.h"
+
 namespace orvando {
 
 uint32_t DialogBits(uint32_t bits) { return bits == 32 ? 24 : bits; }
@@ -18,6 +21,16 @@ std::string WithTypeExtension(const std::string& path, int typeIndex) {
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     if (path.find('.', nameStart) != std::string::npos) return path;
     return path + (typeIndex == 1 ? ".mp3" : ".wav");
+}
+
+std::string WaveFileName(const std::string& title) {
+    if (title.empty() || HasExtension(title, ".wav")) return title;
+    return FolderOf(title) + FileTitle(title) + ".wav";
+}
+
+std::string WaveNameProblem(const std::string& path) {
+    if (HasExtension(path, ".wav")) return {};
+    return "Cannot save a wave as \"" + path + "\": the name must end in \".wav\".";
 }
 
 }  // namespace orvando

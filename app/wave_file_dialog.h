@@ -20,5 +20,11 @@ std::string FormatText(uint32_t rate, uint32_t bits, uint32_t channels);
 // `path` with the extension of the chosen file type when its name has none: ".wav" for the
 // first type, ".mp3" for the second, ".wav" for any other.
 std::string WithTypeExtension(const std::string& path, int typeIndex);
+// The name a wave dialog proposes for a document of this title: "take.mp3" becomes
+// "take.wav", so that accepting it never writes a wave under another type's name.
+std::string WaveFileName(const std::string& title);
+// Why a wave cannot be saved under `path` (a name of another type, "take.mp3"), for the
+// user; empty for a wave name.
+std::string WaveNameProblem(const std::string& path);
 
 }  // namespace orvando

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/platform/file_system.h"
 #include "core/store/edit_listener.h"
 
 namespace orvando {
@@ -9,7 +10,10 @@ namespace orvando {
 CutToFileStage::CutToFileStage(UiPort* ui) : cut_(nullptr, ui) {}
 
 bool CutToFileStage::Open(const std::string& path) {
-    return cut_.Open(path, &openError_);
+    // A symbolic link stays one: the cut goes into the file it names.
+    const std::string target = ResolveLinks(path);
+    RemoveLeftoverParts(FolderOf(target));
+    return cut_.Open(target, &openError_);
 }
 
 void CutToFileStage::AdjustLength(uint32_t* length) {

@@ -702,12 +702,13 @@ void CMainFrame::OnPostedCommand(uint32_t id, int64_t param) {
 void CMainFrame::ShowFormat(int64_t param) {
     const int channels = static_cast<int>(param & 0xF);
     const int bits = static_cast<int>((param >> 4) & 0xFF);
-    const int rate = static_cast<int>(param >> 12);
+    // The rate is a header's unsigned 32 bits: 4294967295 Hz is a rate, not -1.
+    const auto rate = static_cast<uint32_t>(param >> 12);
     const char* text = channels == 1 ? "   Mono   " : channels == 2 ? "  Stereo  " : kNoFile;
     panes_[kPaneChannels]->setText(QString::fromUtf8(text));
     scaleBar_->SetChannels(channels);
     if (bits != 0) panes_[kPaneBits]->setText(Printf(" %d Bit ", bits));
-    if (rate != 0) panes_[kPaneRate]->setText(Printf(" %d Hz", rate));
+    if (rate != 0) panes_[kPaneRate]->setText(QString::asprintf(" %u Hz", rate));
 }
 
 void CMainFrame::ShowNoFile() {

@@ -14,13 +14,18 @@ namespace orvando {
 namespace {
 
 // A file written beside its target and moved over it only when complete, so that the old
-// target survives a failure, a cancel or a crash.
+// target survives a failure, a cancel or a crash. A target that is a symbolic link stays one:
+// the file it names is replaced. What earlier copies into that folder left unfinished goes.
 class ReplacingTarget {
   public:
-    explicit ReplacingTarget(std::string target)
-        : target_(std::move(target)),
-          part_(FolderOf(target_) + "." + FileNameOf(target_) + ".part") {}
+    explicit ReplacingTarget(const std::string& target)
+        : target_(ResolveLinks(target)),
+          part_(FolderOf(target_) + "." + FileNameOf(target_) + ".part") {
+        RemoveLeftoverParts(FolderOf(part_).empty() ? "." : FolderOf(part_));
+    }
     const std::string& PartPath() const { return part_; }
+    // The file replaced: the one the target's links name.
+    const std::string& TargetPath() const { return target_; }
     // Moves the finished part over the target, or removes it when `complete` is false.
     bool Finish(bool complete) {
         if (complete && RenameFile(part_, target_)) return true;
@@ -133,7 +138,7 @@ void SplitChannels(WaveStore& store, const std::string& leftPath, const std::str
     left.Close();
     right.Close();
     if (!leftTarget.Finish(ok)) ok = false;
-    if (!rightTarget.Finish(ok) && ok) RemoveFile(leftPath);
+    if (!rightTarget.Finish(ok) && ok) RemoveFile(leftTarget.TargetPath());
 }
 
 void ImportToClipboard(WaveStore& store, const std::string& path) {

@@ -1,9 +1,12 @@
 #include "core/platform/file.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,19 +20,35 @@ File::~File() { Close(); }
 bool File::Open(const std::string& path, Mode mode) {
     Close();
     path_ = path;
-    int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (mode == Mode::Read) {
+        // Without O_NONBLOCK a FIFO would wait here for a writer; what is no regular file
+        // is refused before anything reads it.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            Close();
+            error_ = "Not a regular file";
+            return false;
+        }
+        if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    } else {
+        // Locked while written, so that the clean-up of unfinished saves (RemoveLeftoverParts)
+        // passes it by. A file that clean-up removed between our open and our lock is made anew.
+        for (int tries = 1;; ++tries) {
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd_ < 0) break;
+            struct stat st {};
+            const bool locked =
+                ::flock(fd_, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd_, &st) == 0 && st.st_nlink > 0;
+            // Held by a write of the very same file: better written unlocked than not at all.
+            if (locked || tries == 10) break;
+            Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     if (fd_ < 0) {
         SetError(errno);
         return false;
-    }
-    if (mode == Mode::Read) {
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
-            Close();
-            SetError(EISDIR);
-            return false;
-        }
     }
     error_.clear();
     return true;

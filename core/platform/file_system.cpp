@@ -1,16 +1,36 @@
 #include "core/platform/file_system.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
 namespace orvando {
+
+namespace {
+
+// ".NAME.wav.part": the name our copies give the file they write beside their target.
+bool IsPartName(const std::string& name) {
+    constexpr std::string_view kTail = ".wav.part";
+    if (name.size() <= kTail.size() + 1 || name.front() != '.') return false;
+    const std::string_view tail = std::string_view(name).substr(name.size() - kTail.size());
+    return std::equal(tail.begin(), tail.end(), kTail.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+}  // namespace
 
 std::optional<uint64_t> DiskFreeBytes(const std::string& path) {
     if (path.empty()) return std::nullopt;
@@ -57,6 +77,56 @@ bool RemoveFile(const std::string& path) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string ResolveLinks(const std::string& path) {
+    std::string resolved = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(resolved, ec)) break;
+        const fs::path target = fs::read_symlink(resolved, ec);
+        if (ec) break;
+        resolved = target.is_absolute() ? target.string() : FolderOf(resolved) + target.string();
+    }
+    return resolved;
+}
+
+std::string UnopenableFileText(const std::string& path) {
+    const std::string quoted = "\"" + path + "\"";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return "The file " + quoted + " does not exist.";
+        return "Cannot open " + quoted + ": " + std::strerror(errno) + ".";
+    }
+    if (S_ISDIR(st.st_mode)) return quoted + " is a folder, not a file.";
+    if (!S_ISREG(st.st_mode)) return quoted + " is not a regular file.";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "Cannot open " + quoted + ": " + std::strerror(errno) + ".";
+    ::close(fd);
+    return {};
+}
+
+void RemoveLeftoverParts(const std::string& folder) {
+    if (folder.empty()) return;
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    std::error_code ec;
+    for (fs::directory_iterator it(prefix, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsPartName(name)) continue;
+        const std::string path = prefix + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A live save holds its part locked; holding the lock ourselves, the file is removed
+        // only while the name is still the file we looked at.
+        struct stat opened {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+            S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 std::vector<std::string> ListFiles(const std::string& folder) {

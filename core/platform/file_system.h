@@ -25,6 +25,19 @@ bool RemoveFile(const std::string& path);
 // Replaces `to` by `from` in one step (same file system). False with errno kept on failure.
 bool RenameFile(const std::string& from, const std::string& to);
 
+// The file a symbolic link names, followed through every link on the way; `path` itself when
+// it is no link. A link to a file that does not exist yet gives that file's path.
+std::string ResolveLinks(const std::string& path);
+
+// Why `path` cannot be opened as a file to read, in words for the user ("The file "x.wav"
+// does not exist."); empty when it can. Opens nothing that is not a regular file, so a FIFO
+// or a device is never waited on.
+std::string UnopenableFileText(const std::string& path);
+
+// Removes from `folder` the part files that saves killed halfway left (".take.wav.part"):
+// regular files of exactly that pattern which no live save holds locked.
+void RemoveLeftoverParts(const std::string& folder);
+
 // Regular files directly inside `folder` (full paths), in no particular order.
 std::vector<std::string> ListFiles(const std::string& folder);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/wave_file_dialog.h"
+#include "core/wave/wave_header.h"
 #include "tests/app/document_fixture.h"
 
 namespace orvando::test {
@@ -93,8 +94,36 @@ TEST_F(DocumentMp3Test, ABrokenMp3CannotBeOpenedAndTheWaveStays) {
     WriteAll(bad, std::string(4000, 'x'));
     EXPECT_FALSE(doc->OpenPath(bad));
     Settle();
-    EXPECT_EQ(StopMessages().size(), 1u);
+    EXPECT_EQ(StopMessages(), std::vector<std::string>{"Loading error!"});
     EXPECT_EQ(Length(), 4410u);
+}
+
+// Save & Close of an opened MP3 writes a wave, and never under the MP3's own name.
+TEST_F(DocumentMp3Test, SaveAndCloseOfAnMp3WritesAWaveBesideIt) {
+    OpenTone(4410);
+    AcceptEncoderDefaults();
+    const std::string mp3 = env.dir / "take.mp3";
+    doc->SaveTo(mp3, false, 0, 0);
+    Settle();
+    ASSERT_TRUE(doc->OpenPath(mp3));
+    Settle();
+    const std::string encoded = ReadAll(mp3);
+    Select(0, 441);
+    ASSERT_TRUE(Run(kDelete));  // Save & Close saves changes only
+
+    env.ui.QueueFile(mp3);  // the name typed over the proposal
+    ASSERT_TRUE(Run(kSaveAndClose));
+    EXPECT_EQ(env.ui.FileRequests().back().fileName, "take.wav");
+    EXPECT_EQ(StopMessages().size(), 1u);
+    EXPECT_TRUE(ReadAll(mp3) == encoded);  // byte for byte, not dumped
+    EXPECT_TRUE(doc->HasWave());
+
+    env.ui.QueueFile(env.dir / env.ui.FileRequests().back().fileName);  // the proposal
+    ASSERT_TRUE(Run(kSaveAndClose));
+    EXPECT_TRUE(ReadAll(mp3) == encoded);  // byte for byte, not dumped
+    EXPECT_TRUE(IsPcmWave(env.dir / "take.wav"));
+    EXPECT_EQ(FileSize(env.dir / "take.wav"), 44u + (4410u - 441u) * 4);
+    EXPECT_FALSE(doc->HasWave());
 }
 
 }  // namespace

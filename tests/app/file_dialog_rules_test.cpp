@@ -30,6 +30,25 @@ TEST(WaveFileDialogTest, ANameWithoutExtensionTakesTheChosenTypes) {
     for (const auto& c : cases) EXPECT_EQ(WithTypeExtension(c.path, c.type), c.expected) << c.path;
 }
 
+TEST(WaveFileDialogTest, WaveDialogsProposeAndTakeOnlyWaveNames) {
+    const struct {
+        const char* title;
+        const char* proposed;
+    } proposals[] = {
+        {"take.mp3", "take.wav"},   {"take.MP3", "take.wav"},     {"take.wav", "take.wav"},
+        {"take.WAV", "take.WAV"},   {"Untitled", "Untitled.wav"}, {"my.song.aiff", "my.song.wav"},
+        {".hidden", ".hidden.wav"},
+    };
+    for (const auto& p : proposals)
+        EXPECT_EQ(WaveFileName(p.title), p.proposed) << p.title;
+    for (const char* wave : {"/m/take.wav", "/m/take.WAV", "/m.mp3/take.wav"})
+        EXPECT_EQ(WaveNameProblem(wave), "") << wave;
+    EXPECT_EQ(WaveNameProblem("/m/take.mp3"),
+              "Cannot save a wave as \"/m/take.mp3\": the name must end in \".wav\".");
+    EXPECT_NE(WaveNameProblem("/m/take.aiff"), "");
+    EXPECT_NE(WaveNameProblem("/m.wav/take"), "");
+}
+
 TEST(RecentListTest, MostRecentFirstWithoutRepeatsAndBoundedInSize) {
     RecentList list("FileOpen", "Folder%d", 3);
     for (const char* folder : {"/a/", "/b/", "/c/", "/b/", "/d/"}) list.Add(folder);

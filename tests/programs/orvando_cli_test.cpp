@@ -177,6 +177,24 @@ TEST_F(BatchTest, ABrokenFileIsAnError) {
     EXPECT_EQ(run.out, "");
 }
 
+// What is wrong is said of the path given, in English whatever the language of the effects.
+TEST_F(BatchTest, OpeningWhatIsNoWaveSaysWhatIsWrongWithIt) {
+    WriteAll(dir / "garbage.mp3", std::string(4000, 'x'));
+    const struct {
+        const char* path;
+        std::string error;
+    } cases[] = {
+        {"missing.wav", "The file \"" + dir / "missing.wav" + "\" does not exist."},
+        {"garbage.mp3", "Loading error!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CliRun run = Cli({"--lang", "en", "-e", std::string("open ") + c.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "error: " + c.error + "\n");
+    }
+}
+
 // Every statement is read before the first runs: a bad one anywhere ends the program with
 // status 2 and nothing done.
 TEST_F(BatchTest, UsageErrorsEndWithStatusTwoBeforeAnythingRuns) {

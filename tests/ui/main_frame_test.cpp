@@ -322,6 +322,15 @@ TEST_F(MainFrameTest, FormatProgressAndJobDoneMoveTheStatusBar) {
     EXPECT_EQ(frame->PaneText(CMainFrame::kPaneProgress), elapsed);
 }
 
+// Rates are unsigned: the largest a wave header holds shows as itself.
+TEST_F(MainFrameTest, TheRatePaneShowsEveryRateAWaveCanHold) {
+    const std::string wave = env.dir / "fast.wav";
+    WriteStaircase(wave, 1000, 4294967295u);
+    Start();
+    Open(wave);
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneRate), " 4294967295 Hz");
+}
+
 TEST_F(MainFrameTest, ARealRunMovesTheBarAndTheProgressWindow) {
     const std::string longer = env.dir / "longer.wav";
     WriteStaircase(longer, 20 * 65536);

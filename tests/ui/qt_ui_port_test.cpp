@@ -136,6 +136,40 @@ TEST(QtUiPortDocumentTest, ACopysFailureComesOnceTheUiThreadStopsWaitingForTheCo
     EXPECT_FALSE(doc.IsBusy());
 }
 
+// Save & Close of a document whose name is of another type proposes the wave name in the
+// real dialog, and accepting it writes the wave there, leaving the file it came from alone.
+TEST(QtUiPortDocumentTest, SaveAndCloseProposesAWaveNameForAnotherType) {
+    TestEnv env;
+    QtPoster poster;
+    QtUiPort port(poster);
+    COrvandoDoc doc(Services{env.folders, env.profile.get(), &poster, &port});
+    const std::string path = env.dir / "take.mp3";  // a wave under an MP3's name
+    WriteStaircase(path, 1000);
+    const std::string before = ReadAll(path);
+    ASSERT_TRUE(doc.OpenPath(path));
+    doc.WaitForJobs();
+    doc.Store().Selection().start = 0;
+    doc.Store().Selection().end = 100;
+    ASSERT_TRUE(doc.OnCommand(cmdid::kDelete));
+    doc.WaitForJobs();
+
+    std::string proposed;
+    WhenModal<CWaveFileDialog> file([&](CWaveFileDialog* dialog) {
+        proposed =
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString();
+        Press(DialogButton(dialog, QDialogButtonBox::Save));
+    });
+    // Were the MP3's own name proposed, its overwrite question gets the user's Yes.
+    WhenModal<QMessageBox> replace([](QMessageBox* box) { Press(box->button(QMessageBox::Yes)); });
+    ASSERT_TRUE(doc.OnCommand(cmdid::kSaveAndClose));
+    EXPECT_TRUE(file.Fired());
+    EXPECT_FALSE(replace.Fired());
+    EXPECT_EQ(proposed, "take.wav");
+    EXPECT_TRUE(ReadAll(path) == before);  // byte for byte, not dumped
+    EXPECT_EQ(ReadWave16(env.dir / "take.wav").size(), 900u * 2);
+    EXPECT_FALSE(doc.HasWave());
+}
+
 // A question from a worker that the user-interface thread cannot take up (it is waiting for
 // that worker) is answered Cancel, and not asked afterwards.
 TEST_F(QtUiPortTest, AQuestionThatCannotBeAskedInTimeIsCancel) {

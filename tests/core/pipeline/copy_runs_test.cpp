@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/pipeline/runs.h"
 #include "tests/core/pipeline/run_fixture.h"
 
@@ -210,6 +212,28 @@ TEST_F(StoreTest, SplitStaircaseGivesEachSideAsMonoFile) {
     EXPECT_EQ(FileNames(env.dir.Path()),
               (std::vector<std::string>{"left.wav", "right.wav", "take.wav"}));
     EXPECT_EQ(ReadAll(userPath), userBytes);
+}
+
+// Targets that are symbolic links stay links: the files they name receive the copies, and
+// the part files are written beside those.
+TEST_F(StoreTest, CopiesOntoLinksWriteTheFilesTheLinksName) {
+    namespace fs = std::filesystem;
+    OpenStaircase(1000);
+    const std::string real = env.dir / "real/", links = env.dir / "links/";
+    ASSERT_TRUE(CreateFolder(real) && CreateFolder(links));
+    for (const char* name : {"copy.wav", "left.wav", "right.wav"}) {
+        WriteAll(real + name, "old");
+        fs::create_symlink(std::string("../real/") + name, links + name);
+    }
+    CopyRange(*store, links + "copy.wav", true);
+    SplitChannels(*store, links + "left.wav", links + "right.wav");
+
+    EXPECT_TRUE(StereoFramesAre(real + "copy.wav", 1000, Stair));
+    EXPECT_TRUE(MonoSamplesAre(real + "left.wav", 1000, [](uint32_t i) { return StairLeft(i); }));
+    EXPECT_TRUE(MonoSamplesAre(real + "right.wav", 1000, [](uint32_t i) { return StairRight(i); }));
+    for (const char* name : {"copy.wav", "left.wav", "right.wav"})
+        EXPECT_TRUE(fs::is_symlink(links + name)) << name;
+    EXPECT_EQ(FileNames(real), (std::vector<std::string>{"copy.wav", "left.wav", "right.wav"}));
 }
 
 TEST_F(StoreTest, SplitOfMonoWaveGivesTwoEqualFiles) {

@@ -298,6 +298,36 @@ TEST_P(KilledRun, NextStoreAsksAboutTheLeftovers) {
     EXPECT_EQ(ReadAll(userPath), userBytes);
 }
 
+// A save that dies halfway leaves its part file beside the target; the next save into that
+// folder removes it, and the target the killed save was writing never appears.
+TEST_F(StoreTest, ThePartOfASaveKilledHalfwayGoesWithTheNextSaveIntoItsFolder) {
+    OpenStaircase(kFrames);
+    const std::string out = env.dir / "out/";
+    ASSERT_TRUE(CreateFolder(out));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Only engine calls here, then _exit: the child must not run any test code.
+        ScriptedUi ui;
+        TriggerPoster poster(2, [] { raise(SIGKILL); });
+        try {
+            WaveStore child(Services{env.folders, env.profile.get(), &poster, &ui});
+            child.Load(userPath, true);
+            CopyRange(child, out + "first.wav", true);
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(FileNames(out), std::vector<std::string>{".first.wav.part"});
+    EXPECT_GT(FileSize(out + ".first.wav.part").value_or(0), 44u);
+
+    CopyRange(*store, out + "second.wav", true);
+    EXPECT_EQ(FileNames(out), std::vector<std::string>{"second.wav"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, KilledRun,
     ::testing::Values(KillCase{"FirstEditAnswerNo", 0, UiPort::Answer::No},

@@ -1,13 +1,19 @@
 #include "core/platform/file_system.h"
 #include "core/platform/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
 
 #include "tests/support/fault_injection.h"
 #include "tests/support/test_env.h"
@@ -122,6 +128,80 @@ TEST_F(FileSystemTest, ListFilesGivesRegularFilesDirectlyInside) {
     EXPECT_TRUE(ListFiles(dir / "a.wav").empty());
 }
 
+TEST_F(FileSystemTest, ResolveLinksFollowsEveryLinkToTheNamedFile) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir / "real");
+    WriteAll(dir / "real/take.wav", "RIFF");
+    fs::create_symlink("real/take.wav", dir / "near.wav");  // relative to the link's folder
+    fs::create_symlink(dir / "near.wav", dir / "far.wav");  // a link to a link
+    fs::create_symlink("gone.wav", dir / "dangling.wav");
+    fs::create_symlink("loop2.wav", dir / "loop1.wav");
+    fs::create_symlink("loop1.wav", dir / "loop2.wav");
+    EXPECT_EQ(ResolveLinks(dir / "far.wav"), dir / "real/take.wav");
+    EXPECT_EQ(ResolveLinks(dir / "near.wav"), dir / "real/take.wav");
+    EXPECT_EQ(ResolveLinks(dir / "real/take.wav"), dir / "real/take.wav");
+    EXPECT_EQ(ResolveLinks(dir / "new.wav"), dir / "new.wav");
+    EXPECT_EQ(ResolveLinks(dir / "dangling.wav"), dir / "gone.wav");  // made there by a save
+    const std::string loop = ResolveLinks(dir / "loop1.wav");         // ends, on one of the two
+    EXPECT_TRUE(loop == dir / "loop1.wav" || loop == dir / "loop2.wav") << loop;
+}
+
+TEST_F(FileSystemTest, UnopenableFileTextSaysWhatIsWrongWithWhichPath) {
+    namespace fs = std::filesystem;
+    WriteAll(dir / "take.wav", "RIFF");
+    fs::create_symlink("take.wav", dir / "link.wav");
+    fs::create_symlink("gone.wav", dir / "dangling.wav");
+    fs::create_directory(dir / "folder.wav");
+    ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string text;
+    } cases[] = {
+        {dir / "take.wav", ""},
+        {dir / "link.wav", ""},
+        {dir / "missing.wav", "The file \"" + dir / "missing.wav" + "\" does not exist."},
+        {dir / "dangling.wav", "The file \"" + dir / "dangling.wav" + "\" does not exist."},
+        {dir / "take.wav/x.wav", "The file \"" + dir / "take.wav/x.wav" + "\" does not exist."},
+        {dir / "folder.wav", "\"" + dir / "folder.wav" + "\" is a folder, not a file."},
+        {dir / "fifo.wav", "\"" + dir / "fifo.wav" + "\" is not a regular file."},
+        {"/dev/null", "\"/dev/null\" is not a regular file."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnopenableFileText(c.path), c.text) << c.path;
+}
+
+// Only unlocked regular files named exactly as our copies name their parts go.
+TEST_F(FileSystemTest, RemoveLeftoverPartsTakesOnlyUnlockedPartsOfOurs) {
+    namespace fs = std::filesystem;
+    const std::vector<std::string> leftovers = {".take.wav.part", ".Take.WAV.part",
+                                                ".my song.wav.part"};
+    const std::vector<std::string> others = {"take.wav.part",    ".wav.part", ".take.mp3.part",
+                                             ".take.wav.part.1", ".take.wav", "victim"};
+    for (const std::string& name : leftovers)
+        WriteAll(dir / name, "half a save");
+    for (const std::string& name : others)
+        WriteAll(dir / name, "someone's");
+    fs::create_symlink("victim", dir / ".link.wav.part");
+    fs::create_directory(dir / ".folder.wav.part");
+    File live;  // a save that is writing its part right now
+    ASSERT_TRUE(live.Open(dir / ".live.wav.part", File::Mode::CreateWrite));
+
+    RemoveLeftoverParts(dir.Path());
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const std::string& name : others)
+        EXPECT_EQ(ReadAll(dir / name), "someone's") << name;
+    EXPECT_TRUE(fs::is_symlink(dir / ".link.wav.part"));
+    EXPECT_TRUE(fs::is_directory(dir / ".folder.wav.part"));
+    EXPECT_TRUE(fs::exists(dir / ".live.wav.part"));
+
+    live.Close();  // the save ended without moving its part (it was killed)
+    RemoveLeftoverParts(dir.Path().substr(0, dir.Path().size() - 1));  // without the "/"
+    EXPECT_FALSE(fs::exists(dir / ".live.wav.part"));
+    RemoveLeftoverParts(dir / "no/such/folder");
+    RemoveLeftoverParts("");
+}
+
 struct NameCase {
     const char* path;
     const char* title;
@@ -159,6 +239,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace orvando {
 namespace {
+
+TEST(FileTest, ReadingRefusesWhatIsNoRegularFileWithoutWaiting) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.wav");
+    for (const std::string& path :
+         {dir / "fifo.wav", dir / "folder.wav", std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        auto opened = std::async(std::launch::async, [&] {
+            File file;
+            return file.Open(path, File::Mode::Read) ? std::string() : file.Error();
+        });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ::close(::open((dir / "fifo.wav").c_str(), O_WRONLY | O_NONBLOCK));  // let it end
+            ADD_FAILURE() << "the open waits";
+        }
+        EXPECT_EQ(opened.get(), "Not a regular file");
+    }
+}
 
 // Appends bytes 3 … 3 + n of `from` to a new file at `to`; the result of AppendFrom.
 bool CopyPart(const std::string& from, const std::string& to, uint64_t n) {
