@@ -1,6 +1,5 @@
 #include "ui/preset_combo.h"
 
-#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
@@ -26,8 +25,9 @@ PresetCombo::PresetCombo(QWidget* parent) : QComboBox(parent) {
     setLineEdit(edit);
     connect(edit, &QLineEdit::editingFinished, this, [this] { finishingName_ = false; });
     connect(edit, &QLineEdit::textEdited, this, [this] { typing_ = true; });
-    // Names are file names, told apart by case: completing "soft" must not make it "Soft".
-    if (QCompleter* names = completer()) names->setCaseSensitivity(Qt::CaseSensitive);
+    // A typed name is taken as it stands: completing "So" to a listed "Soft" would make
+    // save overwrite that preset.
+    setCompleter(nullptr);
     // The typed name becomes an entry only when a preset is saved under it.
     setInsertPolicy(QComboBox::NoInsert);
     // Only the user's choice loads: entries selected by the program leave the values alone.

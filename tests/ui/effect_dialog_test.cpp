@@ -112,6 +112,7 @@ struct EffectDialogTest : ::testing::Test {
     }
     // Types a preset name as the user does.
     void TypeName(const QString& name) {
+        List()->lineEdit()->setFocus();
         List()->lineEdit()->clear();
         QTest::keyClicks(List()->lineEdit(), name);
     }
@@ -289,11 +290,13 @@ TEST_F(EffectDialogTest, NamesDifferingInCaseAreTheirOwnPresetsInOneOrder) {
     Show();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Alpha", "beta", "Soft"}));
     Wheel(KnobWidget(0), 120, false);
-    for (const char* name : {"soft", "Beta"}) {
+    // A typed prefix of a listed name is not completed to it: "So" is a preset of its own.
+    for (const char* name : {"soft", "Beta", "So"}) {
         TypeName(name);
         Press(Button("saveButton"));
     }
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"Alpha", "Beta", "beta", "Soft", "soft"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Alpha", "Beta", "beta", "So", "Soft", "soft"}));
     EXPECT_EQ(ReadAll(PresetFolder() + "soft.kpl"), PresetBytes("Dial", Angles(), ""));
     EXPECT_EQ(ReadAll(PresetFolder() + "Soft.kpl"), PresetBytes("Dial", {1.0, 0, 0, 0}, ""));
 }
