@@ -57,7 +57,6 @@ constexpr uint32_t kAbout = 57664;
 constexpr uint32_t kHelp = 57670;
 constexpr uint32_t kUseVisual = 33009;
 constexpr uint32_t kSystemMonitor = 32919;
-constexpr uint32_t kSpareButton = 33051;
 constexpr uint32_t kReadMe = 32875;
 constexpr uint32_t kHomePage = 32889;
 constexpr uint32_t kPartnerSite = 32851;
@@ -248,7 +247,8 @@ void CMainFrame::BuildToolBar() {
         {0, nullptr},
         {ids::kUseVisual, "Use Visual"},
         {ids::kSystemMonitor, "Use SysMoni"},
-        {ids::kSpareButton, "Spare"},
+        // The last button, left to us, opens the customize sheet.
+        {ids::kCustomize, "Customize"},
     };
     for (const Button& button : buttons) {
         if (button.id == 0) {

@@ -25,13 +25,14 @@
 #include "effects/effect_table.h"
 #include "tests/support/wave_maker.h"
 #include "tests/ui/frame_fixture.h"
+#include "ui/customize_sheet.h"
 #include "ui/format_dialog.h"
 #include "ui/frame_bars.h"
+#include "ui/orvando_view.h"
 #include "ui/port_dialogs.h"
 #include "ui/progress_window.h"
 #include "ui/system_monitor.h"
 #include "view/wave_view_model.h"
-#include "ui/orvando_view.h"
 
 namespace orvando::test {
 namespace {
@@ -47,7 +48,6 @@ constexpr uint32_t kQuestionnaire = 33034;
 constexpr uint32_t kMultimedia = 32887;
 constexpr uint32_t kVolumeControl = 33013;
 constexpr uint32_t kQuillet = 32808;
-constexpr uint32_t kSpareButton = 33051;
 
 // Records the addresses the desktop would have been asked to open.
 class UrlRecorder : public QObject {
@@ -145,9 +145,9 @@ TEST_F(MainFrameTest, MenusShowTheDocumentsStateWhenTheyOpen) {
 
 TEST_F(MainFrameTest, ToolBarButtonsFollowTheSameRules) {
     Start();
-    const uint32_t buttons[] = {cmdid::kNew,    cmdid::kOpen, cmdid::kSave, cmdid::kSaveAs,
-                                cmdid::kUndo,   cmdid::kRedo, kZoomIn,      kSelectionLock,
-                                kSystemMonitor, kSpareButton};
+    const uint32_t buttons[] = {cmdid::kNew,    cmdid::kOpen,     cmdid::kSave, cmdid::kSaveAs,
+                                cmdid::kUndo,   cmdid::kRedo,     kZoomIn,      kSelectionLock,
+                                kSystemMonitor, cmdid::kCustomize};
     // Each button is the command's own action, directly or behind a drop-down arrow.
     QList<QAction*> shown = frame->MainToolBar()->actions();
     for (QToolButton* tool : frame->MainToolBar()->findChildren<QToolButton*>())
@@ -163,17 +163,37 @@ TEST_F(MainFrameTest, ToolBarButtonsFollowTheSameRules) {
             enabled.push_back(frame->CommandAction(id)->isEnabled());
         return enabled;
     };
-    // New, Open, the view's zoom and lock, and the system monitor; the spare button stays
-    // disabled.
-    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, false, false, false, true, true,
-                                           true, false}));
+    // New, Open, the view's zoom and lock, the system monitor and the customize sheet.
+    EXPECT_EQ(states(),
+              (std::vector<bool>{true, true, false, false, false, false, true, true, true, true}));
     Open(wave);
-    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true, false, false, true, true,
-                                           true, false}));
+    EXPECT_EQ(states(),
+              (std::vector<bool>{true, true, false, true, false, false, true, true, true, true}));
     Doc().BusyFlag().store(1);
     EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false, false, false, true, true,
-                                           true, false}));
+                                           true, true}));
     Doc().BusyFlag().store(0);
+}
+
+TEST_F(MainFrameTest, TheOptionMenuAndTheLastButtonOpenTheCustomizeSheet) {
+    Start();
+    EXPECT_TRUE(InMenu({"&Option"}, cmdid::kCustomize));
+    EXPECT_TRUE(ItemEnabled(cmdid::kCustomize));
+    const QList<QAction*> items = frame->MenuItems(cmdid::kCustomize);
+    ASSERT_FALSE(items.isEmpty());
+    QList<QAction*> buttons = frame->MainToolBar()->actions();
+    ASSERT_FALSE(buttons.isEmpty());
+    QAction* last = buttons.back();
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(last->isEnabled());
+    for (QAction* opener : {items.front(), last}) {
+        WhenModal<CustomizeSheet> watch([](CustomizeSheet* sheet) {
+            EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("カスタマイズ"));
+            Press(DialogButton(sheet, QDialogButtonBox::Cancel));
+        });
+        opener->trigger();
+        EXPECT_TRUE(watch.Fired()) << opener->text().toStdString();
+    }
 }
 
 TEST_F(MainFrameTest, CommandsOfMissingPlugInsLeaveTheMenus) {
