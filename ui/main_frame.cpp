@@ -317,17 +317,21 @@ void CMainFrame::BuildBars() {
     monitorOn_ = settings_.GetInt("SysMon", "Use", 0) != 0;
     monitorBand_->setVisible(monitorOn_);
 
-    auto bare = [this](QWidget* content, const QString& name, Qt::DockWidgetArea area) {
-        auto* dock = new QDockWidget(name, this);
+    // The title is what the bars' context menu shows; the name is what settings remember.
+    auto bare = [this](QWidget* content, const QString& title, const QString& name,
+                       Qt::DockWidgetArea area) {
+        auto* dock = new QDockWidget(title, this);
         dock->setObjectName(name);
         dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
         dock->setTitleBarWidget(new QWidget(dock));
         dock->setWidget(content);
         addDockWidget(area, dock);
     };
-    bare(new LevelMeterBar(this), QStringLiteral("LevelMeterBar"), Qt::TopDockWidgetArea);
+    bare(new LevelMeterBar(this), QStringLiteral("Level Meter"), QStringLiteral("LevelMeterBar"),
+         Qt::TopDockWidgetArea);
     scaleBar_ = new AmplitudeScaleBar(this);
-    bare(scaleBar_, QStringLiteral("AmplitudeScaleBar"), Qt::LeftDockWidgetArea);
+    bare(scaleBar_, QStringLiteral("Amplitude Scale"), QStringLiteral("AmplitudeScaleBar"),
+         Qt::LeftDockWidgetArea);
 }
 
 QMenu* CMainFrame::SubMenu(const QString& title, const std::vector<uint32_t>& ids) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -647,6 +648,24 @@ TEST_F(MainFrameTest, OutsideProgramsStartOrSayWhyNot) {
     EXPECT_EQ(messages, (std::vector<std::string>{"マルチメディアプロパティの起動に失敗しました。",
                                                   "Cannot start /nonexistent/mixer !",
                                                   "Cannot start Quillet.exe !"}));
+}
+
+// The tool bar's context menu names the bars as the user knows them; the settings keep the
+// bars' object names.
+TEST_F(MainFrameTest, TheBarsMenuShowsTheBarsTitles) {
+    Start();
+    std::unique_ptr<QMenu> menu(frame->createPopupMenu());
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator()) titles << item->text();
+    EXPECT_EQ(titles.join(", ").toStdString(),
+              "Level Meter, Amplitude Scale, Standard, System Monitor");
+    QStringList names;
+    for (QDockWidget* bar : frame->findChildren<QDockWidget*>())
+        names << bar->objectName();
+    names.sort();
+    EXPECT_EQ(names.join(", ").toStdString(), "AmplitudeScaleBar, LevelMeterBar");
 }
 
 TEST_F(MainFrameTest, TheSystemMonitorSwitchesOnAndOff) {
