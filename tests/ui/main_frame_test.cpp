@@ -341,6 +341,41 @@ TEST_F(MainFrameTest, FormatProgressAndJobDoneMoveTheStatusBar) {
     EXPECT_EQ(frame->PaneText(CMainFrame::kPaneProgress), elapsed);
 }
 
+// Pane 1 shows how long the last job took, with the progress window or without it; the
+// time between jobs is no job's.
+TEST_F(MainFrameTest, TheElapsedPaneShowsTheLastJobsDuration) {
+    const std::string longer = env.dir / "longer.wav";
+    WriteStaircase(longer, 8 * 65536);
+    Start();
+    const struct {
+        const char* job;
+        std::function<void()> run;
+    } jobs[] = {
+        {"the opening scan", [&] { frame->OpenDocument(longer); }},
+        {"Reverse, with the progress window",
+         [&] {
+             SelectAll();
+             frame->RunCommand(cmdid::kReverse);
+         }},
+        {"the background copy", [&] { frame->RunCommand(cmdid::kCopy); }},
+        {"Re&Draw's scan", [&] { frame->RunCommand(cmdid::kReDraw); }},
+    };
+    using Clock = std::chrono::steady_clock;
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Clock::time_point start = Clock::now();
+        job.run();
+        Settle();
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        const QRegularExpressionMatch shown =
+            QRegularExpression("^  (\\d+\\.\\d\\d) sec$")
+                .match(frame->PaneText(CMainFrame::kPaneProgress));
+        ASSERT_TRUE(shown.hasMatch()) << frame->PaneText(CMainFrame::kPaneProgress).toStdString();
+        EXPECT_LE(shown.captured(1).toDouble(), took + 0.005);
+    }
+}
+
 TEST_F(MainFrameTest, ARealRunMovesTheBarAndTheProgressWindow) {
     const std::string longer = env.dir / "longer.wav";
     WriteStaircase(longer, 20 * 65536);
