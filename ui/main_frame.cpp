@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QToolBar>
@@ -395,15 +396,28 @@ void CMainFrame::BuildViewMenus() {
     view_->SetMenus(markMenu_, editPopup_, MenuBuilder::FindMenu(*menuBar(), {QStringLiteral("&Edit")}));
 }
 
+QRect CMainFrame::FitPlacement(const QRect& stored, const QRect& screen) {
+    // The least size holds even on a smaller screen; the window manager keeps a resized
+    // window on its screen, and this keeps a stored one there (its screen may be gone).
+    const int width = std::max(std::min(stored.width(), screen.width()), kMinWidth);
+    const int height = std::max(std::min(stored.height(), screen.height()), kMinHeight);
+    const int left =
+        std::max(std::min(stored.left(), screen.left() + screen.width() - width), screen.left());
+    const int top =
+        std::max(std::min(stored.top(), screen.top() + screen.height() - height), screen.top());
+    return QRect(left, top, width, height);
+}
+
 void CMainFrame::RestorePlacement() {
-    const int top = settings_.GetInt("WindowPosition", "top", 0);
-    const int left = settings_.GetInt("WindowPosition", "left", 0);
-    const int width =
-        std::clamp(settings_.GetInt("WindowPosition", "width", 800), kMinWidth, kMaxWidth);
-    const int height =
-        std::clamp(settings_.GetInt("WindowPosition", "height", 600), kMinHeight, kMaxHeight);
-    move(left, top);
-    resize(width, height);
+    const QRect stored(settings_.GetInt("WindowPosition", "left", 0),
+                       settings_.GetInt("WindowPosition", "top", 0),
+                       settings_.GetInt("WindowPosition", "width", 800),
+                       settings_.GetInt("WindowPosition", "height", 600));
+    const QScreen* screen = QGuiApplication::screenAt(stored.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect placed = screen ? FitPlacement(stored, screen->availableGeometry()) : stored;
+    move(placed.topLeft());
+    resize(placed.size());
 }
 
 void CMainFrame::SavePlacement() {

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -588,14 +589,14 @@ TEST_F(MainFrameTest, AHandOffThatIsNotAnExistingFileIsIgnored) {
 TEST_F(MainFrameTest, CloseIsRefusedWhileAJobRunsAndStoresThePlacement) {
     Start();
     Open(wave);
-    frame->move(30, 40);
-    frame->resize(900, 700);
+    frame->move(10, 40);
+    frame->resize(780, 700);  // within the test screen (800 x 800)
     Doc().BusyFlag().store(1);
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(frame->isVisible());
     Doc().BusyFlag().store(0);
     EXPECT_TRUE(frame->close());
-    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 900);
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 780);
     EXPECT_EQ(env.profile->GetInt("WindowPosition", "height", 0), 700);
     EXPECT_EQ(env.profile->GetInt("WindowPosition", "left", 0), frame->x());
     EXPECT_EQ(env.profile->GetInt("WindowPosition", "top", 0), frame->y());
@@ -603,18 +604,42 @@ TEST_F(MainFrameTest, CloseIsRefusedWhileAJobRunsAndStoresThePlacement) {
 
     // The next window starts there; closed maximised it keeps that placement and says so.
     frame = std::make_unique<CMainFrame>(*app, poster, ui);
-    EXPECT_EQ(frame->size(), QSize(900, 700));
+    EXPECT_EQ(frame->size(), QSize(780, 700));
     frame->showMaximized();
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(env.profile->GetInt("WindowPosition", "Zoom", 0), 1);
-    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 900);
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 780);
 }
 
 TEST_F(MainFrameTest, APlacementOutsideTheLimitsIsBroughtInside) {
     env.profile->WriteInt("WindowPosition", "width", 100);
     env.profile->WriteInt("WindowPosition", "height", 5000);
     Start();
-    EXPECT_EQ(frame->size(), QSize(CMainFrame::kMinWidth, CMainFrame::kMaxHeight));
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_EQ(frame->size(), QSize(CMainFrame::kMinWidth, screen.height()));
+}
+
+// A stored placement comes back as it was while it fits the screen, however large; it is made
+// no larger than the screen and brought onto it, and never smaller than the least size.
+TEST(MainFramePlacementTest, AStoredPlacementIsFittedToTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const struct {
+        QRect stored, placed;
+    } cases[] = {
+        {{30, 40, 800, 600}, {30, 40, 800, 600}},
+        {{10, 20, 1300, 900}, {10, 20, 1300, 900}},  // larger than 1152 x 864: kept
+        {{0, 0, 100, 5000}, {0, 0, 640, 1080}},
+        {{3000, 2000, 800, 600}, {1120, 480, 800, 600}},  // a screen that is gone
+        {{-50, -10, 2500, 1200}, {0, 0, 1920, 1080}},
+    };
+    auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(CMainFrame::FitPlacement(c.stored, screen)), text(c.placed));
+    // On a screen smaller than the least size the least size wins, at the screen's corner.
+    EXPECT_EQ(text(CMainFrame::FitPlacement({200, 300, 800, 600}, {100, 50, 600, 400})),
+              text({100, 50, 640, 500}));
 }
 
 TEST_F(MainFrameTest, TheTitleNamesTheDocument) {
