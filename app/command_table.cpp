@@ -83,7 +83,7 @@ constexpr CommandInfo kDocumentCommands[] = {
     {32991, "Re&Draw", "F5", kEdit, O::Document, kDocumentBuilt},
     {32886, "Record", "F7", kIdle, O::Document, kRecorderBuilt},
     {32777, "&Setting...", "", kNone, O::Document, kOptionSheetsBuilt},
-    {33043, "Customize...", "", kNone, O::MainWindow, kMainWindowBuilt},
+    {33043, "&Customize...", "", kNone, O::MainWindow, kMainWindowBuilt},
     // The recent folders, most recent first; enabled as far as the list has entries. The
     // user interface shows the folders' names in place of the text.
     {57632, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
@@ -165,9 +165,7 @@ constexpr CommandInfo kMainWindowCommands[] = {
     {32919, "&System Monitor", "", kNone, O::MainWindow, kMainWindowBuilt},
     {32885, "&Change Range", "Ctrl+W", kNone, O::MainWindow, kLevelMeterBuilt},
     {32925, "&Reset", "Ctrl+Q", kNone, O::MainWindow, kLevelMeterBuilt},
-    // A tool button and two keys that nothing handles: listed so that they resolve, and
-    // always disabled.
-    {33051, "Spare Button", "", kOwnRule, O::MainWindow, false},
+    // Two keys that nothing handles: listed so that they resolve, and always disabled.
     {32879, "Spare Key Ctrl+P", "Ctrl+P", kOwnRule, O::MainWindow, false},
     {32831, "Spare Key Shift+R", "Shift+R", kOwnRule, O::MainWindow, false},
 };
@@ -363,6 +361,7 @@ constexpr MenuEntry kMenuBar[] = {
 
     Menu("&Option"),
     Item(32777, "&Setting..."),
+    Item(33043, "&Customize..."),
     kSeparator,
     Item(32887, "Multi Media &Propaty"),
     Item(33013, "Volume &Control"),

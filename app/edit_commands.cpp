@@ -159,7 +159,6 @@ void COrvandoDoc::SetOutFormat() {
 }
 
 void COrvandoDoc::ReDraw() {
-    progress_.RestartStopwatch();
     StartPeakScan();
 }
 

@@ -275,6 +275,9 @@ void COrvandoDoc::RunCopyJob(const std::string& target, bool whole) {
 
 void COrvandoDoc::StartBackground(const std::function<void()>& body) {
     JoinBackground();
+    // Without the dialog to start it, the job's time is taken here; the end of the job
+    // shows it.
+    progress_.RestartStopwatch();
     busy_.store(1);
     backgroundRunning_.store(1);
     background_ = std::thread([this, body] {

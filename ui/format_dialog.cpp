@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -12,6 +13,10 @@
 namespace orvando {
 
 namespace {
+
+// What a title bar takes beside its title: the icon, three buttons and their spacing, with
+// some to spare. A narrower window has its title cut short.
+constexpr int kTitleBarRoom = 160;
 
 // A frame of radio buttons whose ids are their indexes.
 QButtonGroup* AddRadioGroup(QWidget* owner, QHBoxLayout* row, const QStringList& texts,
@@ -51,6 +56,11 @@ FormatDialog::FormatDialog(UiPort::Format current, QWidget* parent) : QDialog(pa
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // Title bars draw their text in bold.
+    QFont title = font();
+    title.setBold(true);
+    setMinimumWidth(QFontMetrics(title).horizontalAdvance(windowTitle()) + kTitleBarRoom);
 }
 
 UiPort::Format FormatDialog::Chosen() const {

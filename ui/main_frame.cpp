@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QToolBar>
@@ -57,7 +58,6 @@ constexpr uint32_t kAbout = 57664;
 constexpr uint32_t kHelp = 57670;
 constexpr uint32_t kUseVisual = 33009;
 constexpr uint32_t kSystemMonitor = 32919;
-constexpr uint32_t kSpareButton = 33051;
 constexpr uint32_t kReadMe = 32875;
 constexpr uint32_t kHomePage = 32889;
 constexpr uint32_t kPartnerSite = 32851;
@@ -260,7 +260,8 @@ void CMainFrame::BuildToolBar() {
         {0, nullptr},
         {ids::kUseVisual, "Use Visual"},
         {ids::kSystemMonitor, "Use SysMoni"},
-        {ids::kSpareButton, "Spare"},
+        // The last button, left to us, opens the customize sheet.
+        {ids::kCustomize, "Customize"},
     };
     for (const Button& button : buttons) {
         if (button.id == 0) {
@@ -329,17 +330,21 @@ void CMainFrame::BuildBars() {
     monitorOn_ = settings_.GetInt("SysMon", "Use", 0) != 0;
     monitorBand_->setVisible(monitorOn_);
 
-    auto bare = [this](QWidget* content, const QString& name, Qt::DockWidgetArea area) {
-        auto* dock = new QDockWidget(name, this);
+    // The title is what the bars' context menu shows; the name is what settings remember.
+    auto bare = [this](QWidget* content, const QString& title, const QString& name,
+                       Qt::DockWidgetArea area) {
+        auto* dock = new QDockWidget(title, this);
         dock->setObjectName(name);
         dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
         dock->setTitleBarWidget(new QWidget(dock));
         dock->setWidget(content);
         addDockWidget(area, dock);
     };
-    bare(new LevelMeterBar(this), QStringLiteral("LevelMeterBar"), Qt::TopDockWidgetArea);
+    bare(new LevelMeterBar(this), QStringLiteral("Level Meter"), QStringLiteral("LevelMeterBar"),
+         Qt::TopDockWidgetArea);
     scaleBar_ = new AmplitudeScaleBar(this);
-    bare(scaleBar_, QStringLiteral("AmplitudeScaleBar"), Qt::LeftDockWidgetArea);
+    bare(scaleBar_, QStringLiteral("Amplitude Scale"), QStringLiteral("AmplitudeScaleBar"),
+         Qt::LeftDockWidgetArea);
 }
 
 QMenu* CMainFrame::SubMenu(const QString& title, const std::vector<uint32_t>& ids) {
@@ -405,15 +410,28 @@ void CMainFrame::BuildViewMenus() {
                     MenuBuilder::FindMenu(*menuBar(), {QStringLiteral("&Edit")}));
 }
 
+QRect CMainFrame::FitPlacement(const QRect& stored, const QRect& screen) {
+    // The least size holds even on a smaller screen; the window manager keeps a resized
+    // window on its screen, and this keeps a stored one there (its screen may be gone).
+    const int width = std::max(std::min(stored.width(), screen.width()), kMinWidth);
+    const int height = std::max(std::min(stored.height(), screen.height()), kMinHeight);
+    const int left =
+        std::max(std::min(stored.left(), screen.left() + screen.width() - width), screen.left());
+    const int top =
+        std::max(std::min(stored.top(), screen.top() + screen.height() - height), screen.top());
+    return QRect(left, top, width, height);
+}
+
 void CMainFrame::RestorePlacement() {
-    const int top = settings_.GetInt("WindowPosition", "top", 0);
-    const int left = settings_.GetInt("WindowPosition", "left", 0);
-    const int width =
-        std::clamp(settings_.GetInt("WindowPosition", "width", 800), kMinWidth, kMaxWidth);
-    const int height =
-        std::clamp(settings_.GetInt("WindowPosition", "height", 600), kMinHeight, kMaxHeight);
-    move(left, top);
-    resize(width, height);
+    const QRect stored(settings_.GetInt("WindowPosition", "left", 0),
+                       settings_.GetInt("WindowPosition", "top", 0),
+                       settings_.GetInt("WindowPosition", "width", 800),
+                       settings_.GetInt("WindowPosition", "height", 600));
+    const QScreen* screen = QGuiApplication::screenAt(stored.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect placed = screen ? FitPlacement(stored, screen->availableGeometry()) : stored;
+    move(placed.topLeft());
+    resize(placed.size());
 }
 
 void CMainFrame::SavePlacement() {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -57,10 +58,13 @@ class CMainFrame : public QMainWindow {
     // The title of the question a dropped wave asks.
     static constexpr const char* kDropTitle = "Dropped File";
 
+    // The least size, while resizing and at start. There is no greatest size but the
+    // screen: a maximised window covers it, and so may a resized one.
     static constexpr int kMinWidth = 640;
     static constexpr int kMinHeight = 500;
-    static constexpr int kMaxWidth = 1152;
-    static constexpr int kMaxHeight = 864;
+    // Where a stored placement puts the window on a screen whose free area is `screen`: as
+    // it was, but no larger than the screen and on it, and at least the least size.
+    static QRect FitPlacement(const QRect& stored, const QRect& screen);
 
     // Status bar panes after the message pane.
     enum Pane { kPaneProgress = 1, kPaneChannels, kPaneBits, kPaneRate, kPanePlayTime, kPaneZoom };

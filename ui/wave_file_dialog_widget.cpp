@@ -5,11 +5,14 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/recent_list.h"
 #include "app/wave_file_dialog.h"
@@ -21,6 +24,8 @@ namespace {
 
 // Folder names in the list are shortened to this many characters.
 constexpr size_t kFolderDisplayLength = 20;
+// A width that shows a name, a size, a type and a date beside the sidebar.
+constexpr int kDetailsWidth = 780;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -90,6 +95,20 @@ CWaveFileDialog::CWaveFileDialog(const FileDialogRequest& request, QWidget* pare
     if (!request.folder.empty()) setDirectory(Text(request.folder));
     if (!request.fileName.empty()) selectFile(Text(request.fileName));
     AddExtensionRow();
+    FitDetailsColumns();
+}
+
+void CWaveFileDialog::FitDetailsColumns() {
+    auto* details = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!details) return;
+    // Size, type and date take what their texts need, the name what is left; the dialog is
+    // made wide enough for all of them beside the sidebar.
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < header->count(); ++column)
+        header->setSectionResizeMode(
+            column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    resize(std::max(width(), kDetailsWidth), height());
 }
 
 void CWaveFileDialog::AddExtensionRow() {

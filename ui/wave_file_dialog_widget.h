@@ -44,6 +44,7 @@ class CWaveFileDialog : public QFileDialog {
 
   private:
     void AddExtensionRow();
+    void FitDetailsColumns();
     void GoToRecentFolder(int item);
     void ChangeFormat();
     void RefreshFormatText();

@@ -53,7 +53,6 @@ void WaveViewModel::InitialUpdate() {
     previousScroll_ = 0;
     anchor_ = 0;
     cursorFrame_ = 0;
-    thumb_ = 0;
     fullRedraw_ = true;
     if (autoScrolling_) host_.StopDragTick();
     autoScrolling_ = false;
@@ -63,7 +62,7 @@ void WaveViewModel::InitialUpdate() {
     hoveredMark_ = -1;
     markEdgeLink_ = 0;
     RebuildReducedPeaks();
-    host_.ThumbChanged(thumb_);
+    UpdateThumb();
     host_.StatusChanged();
 }
 
@@ -73,6 +72,7 @@ void WaveViewModel::Resize(int clientWidth, int clientHeight) {
     // The visible span follows the width, so that centring and auto-scrolling stay right
     // after the window is resized.
     RecomputeVisibleSpan();
+    UpdateThumb();
     fullRedraw_ = true;
 }
 
@@ -81,6 +81,7 @@ void WaveViewModel::WaveChanged() {
     Selection().start = std::min(Selection().start, Length());
     Selection().end = std::min(Selection().end, Length());
     RebuildReducedPeaks();
+    UpdateThumb();
     fullRedraw_ = true;
     host_.StatusChanged();
 }
@@ -117,12 +118,7 @@ int32_t WaveViewModel::FrameToPixel(uint32_t frame, bool clamp) const {
 void WaveViewModel::CenterOn(uint32_t frame, bool redraw) {
     const int64_t v = int64_t(frame) - int64_t(visible_ / 2);
     scroll_ = v >= 0 ? static_cast<uint32_t>(v / Zoom().block) : 0;
-    if (Length() > uint32_t(kThumbRange)) {
-        thumb_ = v < 0 ? 0
-                       : static_cast<int32_t>(std::min<int64_t>(
-                             kThumbRange, v / (Length() / uint32_t(kThumbRange))));
-        host_.ThumbChanged(thumb_);
-    }
+    UpdateThumb();
     if (redraw) {
         fullRedraw_ = true;
         Repaint();
@@ -167,6 +163,7 @@ void WaveViewModel::RecomputeVisibleSpan() {
 void WaveViewModel::ZoomChanged() {
     fullRedraw_ = true;
     RebuildReducedPeaks();
+    UpdateThumb();  // the thumb's scale follows V
     host_.StatusChanged();
 }
 
@@ -330,27 +327,18 @@ bool WaveViewModel::OnCommand(uint32_t id) {
             break;
         case cmdid::kMoveFirst:
             scroll_ = 0;
-            thumb_ = 0;
-            host_.ThumbChanged(thumb_);
+            UpdateThumb();
             fullRedraw_ = true;
             Repaint();
             break;
-        case cmdid::kMoveLast: {
-            const int64_t rest = int64_t(length) - int64_t(visible_);
-            if (rest > 0) {
-                // A tenth of a screen past the end stays in view.
-                const int64_t last = int64_t(visible_ / 10) + rest;
-                scroll_ = ClampFrame(last / zoom.block);
-                if (length > uint32_t(kThumbRange)) {
-                    thumb_ = static_cast<int32_t>(
-                        std::min<int64_t>(kThumbRange, last / (length / uint32_t(kThumbRange))));
-                    host_.ThumbChanged(thumb_);
-                }
+        case cmdid::kMoveLast:
+            if (LastLeftFrame() > 0) {
+                scroll_ = ClampFrame(LastLeftFrame() / zoom.block);
+                UpdateThumb();
             }
             fullRedraw_ = true;
             Repaint();
             break;
-        }
         case cmdid::kMoveLeftSelection:
             CenterOn(selection.start);
             break;
@@ -472,41 +460,74 @@ void WaveViewModel::Repaint() { host_.RepaintNow(); }
 
 // ---- scrolling ----
 
+int64_t WaveViewModel::LastLeftFrame() const {
+    // A tenth of a screen past the end stays in view.
+    const int64_t rest = int64_t(Length()) - int64_t(visible_);
+    return rest > 0 ? int64_t(visible_ / 10) + rest : 0;
+}
+
+uint32_t WaveViewModel::ThumbToScroll(int32_t thumb) const {
+    const ZoomState& zoom = Zoom();
+    const int64_t frame = LastLeftFrame() * std::clamp(thumb, 0, kThumbRange) / kThumbRange;
+    // Whole zoom steps, so that the reduced peaks keep their columns.
+    const uint32_t blocks = ClampFrame(frame / zoom.block);
+    return blocks / uint32_t(zoom.numerator) * uint32_t(zoom.numerator);
+}
+
+int32_t WaveViewModel::ScrollToThumb(uint32_t scroll) const {
+    const int64_t last = LastLeftFrame();
+    if (last <= 0) return 0;
+    const int64_t frame = int64_t(scroll) * Zoom().block;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>((frame * kThumbRange + last / 2) / last, 0, kThumbRange));
+}
+
+void WaveViewModel::UpdateThumb() {
+    thumb_ = ScrollToThumb(scroll_);
+    host_.ThumbChanged(thumb_);
+}
+
 void WaveViewModel::OnScrollBar(ScrollAction action, int32_t trackPosition) {
     const ZoomState& zoom = Zoom();
-    const int32_t step = (zoom.numerator * 8) / zoom.denominator;
-    int64_t thumb = thumb_;
+    const int64_t step = zoom.numerator;  // blocks of one zoom step
+    // An arrow moves a tenth of the view, the trough the whole view, in whole zoom steps.
+    const int64_t line = std::max<int64_t>(step, int64_t(visible_ / 10) / zoom.block / step * step);
+    const int64_t page = std::max<int64_t>(step, int64_t(visible_) / zoom.block / step * step);
+    int64_t move = 0;
     switch (action) {
         case ScrollAction::kLineLeft:
-        case ScrollAction::kPageLeft:
-            thumb -= step;
+            move = -line;
             break;
         case ScrollAction::kLineRight:
+            move = line;
+            break;
+        case ScrollAction::kPageLeft:
+            move = -page;
+            break;
         case ScrollAction::kPageRight:
-            thumb += step;
+            move = page;
             break;
         case ScrollAction::kTrack:
-            thumb = trackPosition;
-            break;
+            thumb_ = std::clamp(trackPosition, 0, kThumbRange);
+            scroll_ = ThumbToScroll(thumb_);
+            host_.ThumbChanged(thumb_);
+            Repaint();
+            return;
         case ScrollAction::kOther:
-            break;
+            host_.ThumbChanged(thumb_);
+            return;
     }
-    if (thumb < 0 || thumb > kThumbRange) {
-        thumb_ = static_cast<int32_t>(std::clamp<int64_t>(thumb, 0, kThumbRange));
-        host_.ThumbChanged(thumb_);
-        return;
+    // No further than either end; a view centred past the last left edge is not moved back by
+    // a move to the right.
+    const int64_t current = scroll_;
+    const int64_t last = std::max(LastLeftFrame() / zoom.block, current);
+    const int64_t target = std::clamp<int64_t>(current + move, 0, last);
+    // At an end only the thumb is put back.
+    if (target != current) {
+        scroll_ = static_cast<uint32_t>(target);
+        Repaint();
     }
-    thumb_ = static_cast<int32_t>(thumb);
-    const int64_t rest = int64_t(Length()) - int64_t(visible_);
-    if (rest > 0) {
-        const double frame = double(int64_t(visible_ / 10) + rest) * double(thumb_) * 0.00001;
-        const uint32_t blocks = ClampFrame(int64_t(frame / zoom.block));
-        scroll_ = blocks / uint32_t(zoom.numerator) * uint32_t(zoom.numerator);
-    } else {
-        scroll_ = 0;
-    }
-    host_.ThumbChanged(thumb_);
-    Repaint();
+    UpdateThumb();
 }
 
 // ---- mouse and keys ----
@@ -624,15 +645,7 @@ void WaveViewModel::AutoScrollCheck(int x) {
         scroll_ = ClampFrame(frame / zoom.block);
     if (!autoScrolling_) host_.StartDragTick();
     autoScrolling_ = true;
-    if (!(Playing() && autoTrace_) && length > uint32_t(kThumbRange)) {
-        const double span = double(int64_t(visible_ / 10) - int64_t(visible_) + int64_t(length));
-        const double blocks = double(scroll_ / uint32_t(zoom.numerator) * uint32_t(zoom.numerator));
-        if (span > 0) {
-            thumb_ = static_cast<int32_t>(
-                std::clamp(blocks * zoom.block * kThumbRange / span, 0.0, double(kThumbRange)));
-            host_.ThumbChanged(thumb_);
-        }
-    }
+    if (!(Playing() && autoTrace_)) UpdateThumb();
 }
 
 void WaveViewModel::DragTick(int x, int y) {
@@ -801,9 +814,7 @@ void WaveViewModel::ApplyAutoTrace() {
         scroll_ = ClampFrame(block / zoom.numerator * zoom.numerator - half);
         centredCursor_ = true;
     }
-    const uint32_t divisor = (visible_ / 10 + Length()) / uint32_t(kThumbRange);
-    thumb_ = divisor == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(kThumbRange, position / divisor));
-    host_.ThumbChanged(thumb_);
+    UpdateThumb();
 }
 
 WaveViewModel::PaintPlan WaveViewModel::BeginPaint() {
@@ -816,9 +827,10 @@ WaveViewModel::PaintPlan WaveViewModel::BeginPaint() {
     }
     ApplyAutoTrace();
     const ZoomState& zoom = Zoom();
-    const int64_t shift =
-        (int64_t(scroll_) - int64_t(previousScroll_)) * zoom.denominator / zoom.numerator;
-    if (std::llabs(shift) >= width_) fullRedraw_ = true;
+    const int64_t moved = (int64_t(scroll_) - int64_t(previousScroll_)) * zoom.denominator;
+    const int64_t shift = moved / zoom.numerator;
+    // A move by part of a column cannot be copied; it is drawn anew.
+    if (moved % zoom.numerator != 0 || std::llabs(shift) >= width_) fullRedraw_ = true;
     if (fullRedraw_) {
         plan.full = true;
         plan.left = 0;

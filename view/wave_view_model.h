@@ -212,6 +212,13 @@ class WaveViewModel {
     void SnapSelection(int channel);
     void MarkDoubleClick(int x);
     void ApplyAutoTrace();
+    // The thumb and the scroll position on one scale: thumb 0 shows frame 0, the end of the
+    // range the last left edge, a tenth of a screen past the end of the wave (as Move Last).
+    int64_t LastLeftFrame() const;
+    uint32_t ThumbToScroll(int32_t thumb) const;
+    int32_t ScrollToThumb(uint32_t scroll) const;
+    // The thumb to where the view is now.
+    void UpdateThumb();
 
     COrvandoDoc& doc_;
     Profile* settings_;

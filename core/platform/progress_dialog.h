@@ -35,7 +35,7 @@ class ProgressDialog {
     std::optional<std::string> ShowProgress(double percent) const;
     // "  %.2f sec": the seconds since the stopwatch started.
     std::string ElapsedText() const;
-    // Restarts the stopwatch (Re&Draw does, before its scan).
+    // Restarts the stopwatch (a job without the dialog does, as it starts).
     void RestartStopwatch() { start_ = now_(); }
 
     bool IsUp() const { return up_.load() != 0; }

@@ -117,7 +117,7 @@ const Row kSampleRows[] = {
     {32991, "Re&Draw", "F5", W | I, O::Document, true},
     {32886, "Record", "F7", I, O::Document, false},
     {32777, "&Setting...", "", 0, O::Document, false},
-    {33043, "Customize...", "", 0, O::MainWindow, true},
+    {33043, "&Customize...", "", 0, O::MainWindow, true},
     {57632, "&Open Reg Folder", "", Own, O::Document, true},
     {57641, "&Open Reg Folder", "", Own, O::Document, true},
     {57616, "The Latest File", "", Own, O::Application, true},
@@ -139,7 +139,6 @@ const Row kSampleRows[] = {
     {57670, "&Help", "F1", 0, O::MainWindow, true},
     {32887, "Multi Media &Propaty", "", 0, O::MainWindow, true},
     {32885, "&Change Range", "Ctrl+W", 0, O::MainWindow, false},
-    {33051, "Spare Button", "", Own, O::MainWindow, false},
 };
 
 TEST(CommandTableTest, SampleRowsMatchTheMenusAndTheirRules) {
@@ -160,7 +159,7 @@ TEST(CommandTableTest, SampleRowsMatchTheMenusAndTheirRules) {
 TEST(CommandTableTest, CommandsOutsideTheMenuBarAreListed) {
     const std::vector<uint32_t> ids = {
         // toolbar
-        57600, 57601, 57603, 57604, 32803, 33035, 32906, 32908, 33045, 32858, 33009, 32919, 33051,
+        57600, 57601, 57603, 57604, 32803, 33035, 32906, 32908, 33045, 32858, 33009, 32919, 33043,
         // frame
         32875, 32889, 32851, 32955, 33052, 33034, 32887, 33013, 32808, 32919, 57670, 57664,
         // play, record, settings
@@ -240,6 +239,16 @@ TEST(MenuBarTest, MenuItemsOfSeparatorsAndSubmenusAsTheMenusShow) {
                                                "32971",      "32960",       "<",
                                                "-",          "32912"};
     EXPECT_EQ(edit, expected);
+}
+
+// Both option sheets open from the Option menu, "&Setting..." first, then "&Customize...".
+TEST(MenuBarTest, TheOptionMenuOpensBothSheets) {
+    std::vector<uint32_t> option;
+    for (const PlacedItem& item : PlacedItems())
+        if (item.path == std::vector<std::string>{"&Option"}) option.push_back(item.entry.id);
+    ASSERT_GE(option.size(), 2u);
+    EXPECT_EQ(option[0], 32777u);
+    EXPECT_EQ(option[1], 33043u);
 }
 
 // Every effect row with a menu item sits in the menu its row names, once per menu text; rows

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -27,13 +29,14 @@
 #include "effects/effect_table.h"
 #include "tests/support/wave_maker.h"
 #include "tests/ui/frame_fixture.h"
+#include "ui/customize_sheet.h"
 #include "ui/format_dialog.h"
 #include "ui/frame_bars.h"
+#include "ui/orvando_view.h"
 #include "ui/port_dialogs.h"
 #include "ui/progress_window.h"
 #include "ui/system_monitor.h"
 #include "view/wave_view_model.h"
-#include "ui/orvando_view.h"
 
 namespace orvando::test {
 namespace {
@@ -49,7 +52,6 @@ constexpr uint32_t kQuestionnaire = 33034;
 constexpr uint32_t kMultimedia = 32887;
 constexpr uint32_t kVolumeControl = 33013;
 constexpr uint32_t kQuillet = 32808;
-constexpr uint32_t kSpareButton = 33051;
 
 // Records the addresses the desktop would have been asked to open.
 class UrlRecorder : public QObject {
@@ -147,9 +149,9 @@ TEST_F(MainFrameTest, MenusShowTheDocumentsStateWhenTheyOpen) {
 
 TEST_F(MainFrameTest, ToolBarButtonsFollowTheSameRules) {
     Start();
-    const uint32_t buttons[] = {cmdid::kNew,    cmdid::kOpen, cmdid::kSave, cmdid::kSaveAs,
-                                cmdid::kUndo,   cmdid::kRedo, kZoomIn,      kSelectionLock,
-                                kSystemMonitor, kSpareButton};
+    const uint32_t buttons[] = {cmdid::kNew,    cmdid::kOpen,     cmdid::kSave, cmdid::kSaveAs,
+                                cmdid::kUndo,   cmdid::kRedo,     kZoomIn,      kSelectionLock,
+                                kSystemMonitor, cmdid::kCustomize};
     // Each button is the command's own action, directly or behind a drop-down arrow.
     QList<QAction*> shown = frame->MainToolBar()->actions();
     for (QToolButton* tool : frame->MainToolBar()->findChildren<QToolButton*>())
@@ -165,17 +167,37 @@ TEST_F(MainFrameTest, ToolBarButtonsFollowTheSameRules) {
             enabled.push_back(frame->CommandAction(id)->isEnabled());
         return enabled;
     };
-    // New, Open, the view's zoom and lock, and the system monitor; the spare button stays
-    // disabled.
-    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, false, false, false, true, true,
-                                           true, false}));
+    // New, Open, the view's zoom and lock, the system monitor and the customize sheet.
+    EXPECT_EQ(states(),
+              (std::vector<bool>{true, true, false, false, false, false, true, true, true, true}));
     Open(wave);
-    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true, false, false, true, true,
-                                           true, false}));
+    EXPECT_EQ(states(),
+              (std::vector<bool>{true, true, false, true, false, false, true, true, true, true}));
     Doc().BusyFlag().store(1);
     EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false, false, false, true, true,
-                                           true, false}));
+                                           true, true}));
     Doc().BusyFlag().store(0);
+}
+
+TEST_F(MainFrameTest, TheOptionMenuAndTheLastButtonOpenTheCustomizeSheet) {
+    Start();
+    EXPECT_TRUE(InMenu({"&Option"}, cmdid::kCustomize));
+    EXPECT_TRUE(ItemEnabled(cmdid::kCustomize));
+    const QList<QAction*> items = frame->MenuItems(cmdid::kCustomize);
+    ASSERT_FALSE(items.isEmpty());
+    QList<QAction*> buttons = frame->MainToolBar()->actions();
+    ASSERT_FALSE(buttons.isEmpty());
+    QAction* last = buttons.back();
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(last->isEnabled());
+    for (QAction* opener : {items.front(), last}) {
+        WhenModal<CustomizeSheet> watch([](CustomizeSheet* sheet) {
+            EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("カスタマイズ"));
+            Press(DialogButton(sheet, QDialogButtonBox::Cancel));
+        });
+        opener->trigger();
+        EXPECT_TRUE(watch.Fired()) << opener->text().toStdString();
+    }
 }
 
 TEST_F(MainFrameTest, CommandsOfMissingPlugInsLeaveTheMenus) {
@@ -329,6 +351,41 @@ TEST_F(MainFrameTest, TheRatePaneShowsEveryRateAWaveCanHold) {
     Start();
     Open(wave);
     EXPECT_EQ(frame->PaneText(CMainFrame::kPaneRate), " 4294967295 Hz");
+}
+
+// Pane 1 shows how long the last job took, with the progress window or without it; the
+// time between jobs is no job's.
+TEST_F(MainFrameTest, TheElapsedPaneShowsTheLastJobsDuration) {
+    const std::string longer = env.dir / "longer.wav";
+    WriteStaircase(longer, 8 * 65536);
+    Start();
+    const struct {
+        const char* job;
+        std::function<void()> run;
+    } jobs[] = {
+        {"the opening scan", [&] { frame->OpenDocument(longer); }},
+        {"Reverse, with the progress window",
+         [&] {
+             SelectAll();
+             frame->RunCommand(cmdid::kReverse);
+         }},
+        {"the background copy", [&] { frame->RunCommand(cmdid::kCopy); }},
+        {"Re&Draw's scan", [&] { frame->RunCommand(cmdid::kReDraw); }},
+    };
+    using Clock = std::chrono::steady_clock;
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Clock::time_point start = Clock::now();
+        job.run();
+        Settle();
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        const QRegularExpressionMatch shown =
+            QRegularExpression("^  (\\d+\\.\\d\\d) sec$")
+                .match(frame->PaneText(CMainFrame::kPaneProgress));
+        ASSERT_TRUE(shown.hasMatch()) << frame->PaneText(CMainFrame::kPaneProgress).toStdString();
+        EXPECT_LE(shown.captured(1).toDouble(), took + 0.005);
+    }
 }
 
 TEST_F(MainFrameTest, ARealRunMovesTheBarAndTheProgressWindow) {
@@ -575,14 +632,14 @@ TEST_F(MainFrameTest, AHandOffThatIsNotAnExistingFileIsIgnored) {
 TEST_F(MainFrameTest, CloseIsRefusedWhileAJobRunsAndStoresThePlacement) {
     Start();
     Open(wave);
-    frame->move(30, 40);
-    frame->resize(900, 700);
+    frame->move(10, 40);
+    frame->resize(780, 700);  // within the test screen (800 x 800)
     Doc().BusyFlag().store(1);
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(frame->isVisible());
     Doc().BusyFlag().store(0);
     EXPECT_TRUE(frame->close());
-    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 900);
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 780);
     EXPECT_EQ(env.profile->GetInt("WindowPosition", "height", 0), 700);
     EXPECT_EQ(env.profile->GetInt("WindowPosition", "left", 0), frame->x());
     EXPECT_EQ(env.profile->GetInt("WindowPosition", "top", 0), frame->y());
@@ -590,18 +647,42 @@ TEST_F(MainFrameTest, CloseIsRefusedWhileAJobRunsAndStoresThePlacement) {
 
     // The next window starts there; closed maximised it keeps that placement and says so.
     frame = std::make_unique<CMainFrame>(*app, poster, ui);
-    EXPECT_EQ(frame->size(), QSize(900, 700));
+    EXPECT_EQ(frame->size(), QSize(780, 700));
     frame->showMaximized();
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(env.profile->GetInt("WindowPosition", "Zoom", 0), 1);
-    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 900);
+    EXPECT_EQ(env.profile->GetInt("WindowPosition", "width", 0), 780);
 }
 
 TEST_F(MainFrameTest, APlacementOutsideTheLimitsIsBroughtInside) {
     env.profile->WriteInt("WindowPosition", "width", 100);
     env.profile->WriteInt("WindowPosition", "height", 5000);
     Start();
-    EXPECT_EQ(frame->size(), QSize(CMainFrame::kMinWidth, CMainFrame::kMaxHeight));
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_EQ(frame->size(), QSize(CMainFrame::kMinWidth, screen.height()));
+}
+
+// A stored placement comes back as it was while it fits the screen, however large; it is made
+// no larger than the screen and brought onto it, and never smaller than the least size.
+TEST(MainFramePlacementTest, AStoredPlacementIsFittedToTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const struct {
+        QRect stored, placed;
+    } cases[] = {
+        {{30, 40, 800, 600}, {30, 40, 800, 600}},
+        {{10, 20, 1300, 900}, {10, 20, 1300, 900}},  // larger than 1152 x 864: kept
+        {{0, 0, 100, 5000}, {0, 0, 640, 1080}},
+        {{3000, 2000, 800, 600}, {1120, 480, 800, 600}},  // a screen that is gone
+        {{-50, -10, 2500, 1200}, {0, 0, 1920, 1080}},
+    };
+    auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(CMainFrame::FitPlacement(c.stored, screen)), text(c.placed));
+    // On a screen smaller than the least size the least size wins, at the screen's corner.
+    EXPECT_EQ(text(CMainFrame::FitPlacement({200, 300, 800, 600}, {100, 50, 600, 400})),
+              text({100, 50, 640, 500}));
 }
 
 TEST_F(MainFrameTest, TheTitleNamesTheDocument) {
@@ -670,6 +751,24 @@ TEST_F(MainFrameTest, OutsideProgramsStartOrSayWhyNot) {
     EXPECT_EQ(messages, (std::vector<std::string>{"マルチメディアプロパティの起動に失敗しました。",
                                                   "Cannot start /nonexistent/mixer !",
                                                   "Cannot start Quillet.exe !"}));
+}
+
+// The tool bar's context menu names the bars as the user knows them; the settings keep the
+// bars' object names.
+TEST_F(MainFrameTest, TheBarsMenuShowsTheBarsTitles) {
+    Start();
+    std::unique_ptr<QMenu> menu(frame->createPopupMenu());
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator()) titles << item->text();
+    EXPECT_EQ(titles.join(", ").toStdString(),
+              "Level Meter, Amplitude Scale, Standard, System Monitor");
+    QStringList names;
+    for (QDockWidget* bar : frame->findChildren<QDockWidget*>())
+        names << bar->objectName();
+    names.sort();
+    EXPECT_EQ(names.join(", ").toStdString(), "AmplitudeScaleBar, LevelMeterBar");
 }
 
 TEST_F(MainFrameTest, TheSystemMonitorSwitchesOnAndOff) {

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -293,32 +295,49 @@ TEST_F(OrvandoViewTest, DraggingPastTheRightEdgeScrollsOnEachTick) {
     EXPECT_EQ(Selection().start, F(100));
 }
 
-TEST_F(OrvandoViewTest, ScrollBarStepsByTheZoomAndTheModelKeepsTheThumb) {
-    Show(Staircase(2000000));
+// Clicks on the real scroll bar: after Home, a zoom in and centring, the right arrow moves
+// the view a little to the right and the left arrow back; the trough moves it by what it
+// shows. The bar shows the model's thumb throughout.
+TEST_F(OrvandoViewTest, ScrollBarClicksMoveTheViewTheWayClicked) {
+    Show(Staircase(441000));  // ten seconds
+    ASSERT_TRUE(view->OnCommand(cmdid::kZoomNormal));
+    while (Model().FramesPerPixel() > 128)
+        ASSERT_TRUE(view->OnCommand(cmdid::kZoomIn));
+    // Zoom In centred the view near the end; a third of the way in has room either way.
+    Model().CenterOn(441000 / 3);
     QScrollBar* bar = view->ScrollBar();
-    struct Case {
-        int32_t numerator, denominator;
-        QAbstractSlider::SliderAction action;
-        int thumb;
-    } const cases[] = {
-        {16, 1, QAbstractSlider::SliderPageStepAdd, 1128},
-        {16, 1, QAbstractSlider::SliderSingleStepAdd, 1128},
-        {16, 1, QAbstractSlider::SliderPageStepSub, 872},
-        {16, 1, QAbstractSlider::SliderSingleStepSub, 872},
-        {2, 4, QAbstractSlider::SliderPageStepAdd, 1004},
-        {1024, 1, QAbstractSlider::SliderSingleStepSub, 0},  // below 0: only the thumb moves
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    auto click = [&](QStyle::SubControl part) {
+        option.sliderPosition = option.sliderValue = bar->value();
+        const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
+        EXPECT_EQ(bar->value(), Model().Thumb());
+        return int64_t(Model().Scroll()) * 32;
     };
-    for (const Case& c : cases) {
-        doc->Store().Zoom().numerator = c.numerator;
-        doc->Store().Zoom().denominator = c.denominator;
-        bar->setSliderPosition(1000);
-        const uint32_t scroll = Model().Scroll();
-        bar->triggerAction(c.action);
-        EXPECT_EQ(Model().Thumb(), c.thumb) << c.numerator << " " << c.action;
-        EXPECT_EQ(bar->value(), c.thumb) << c.numerator << " " << c.action;
-        if (c.thumb == 0) {
-            EXPECT_EQ(Model().Scroll(), scroll) << "clamped";
-        }
+    const int64_t visible = Model().VisibleSpan();
+    int64_t at = int64_t(Model().Scroll()) * 32;
+    const struct {
+        QStyle::SubControl part;
+        int64_t least, most;  // the move in frames
+    } clicks[] = {
+        {QStyle::SC_ScrollBarAddLine, 1, visible / 4},
+        {QStyle::SC_ScrollBarSubLine, -visible / 4, -1},
+        {QStyle::SC_ScrollBarAddPage, visible - 32 * 4, visible},
+        {QStyle::SC_ScrollBarSubPage, -visible, -visible + 32 * 4},
+    };
+    for (const auto& c : clicks) {
+        const int32_t thumb = bar->value();
+        const int64_t now = click(c.part);
+        EXPECT_GE(now - at, c.least) << c.part;
+        EXPECT_LE(now - at, c.most) << c.part;
+        EXPECT_EQ(bar->value() > thumb, c.least > 0) << c.part;
+        at = now;
     }
 }
 

@@ -281,6 +281,18 @@ ChoiceRequest EditModes(bool selectionEmpty) {
     return modes;
 }
 
+// The title bar shows the whole title: beside the title in bold there is room for the
+// title bar's icon, its three buttons and their spacing.
+TEST(FormatDialogTest, IsWideEnoughForItsTitle) {
+    FormatDialog dialog({16, 2});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+    EXPECT_GE(dialog.width(), title + 6 * 24) << "title " << title;
+}
+
 TEST_F(QtUiPortTest, TheChoiceGreysDisabledOptionsAndGivesTheCheckedOne) {
     std::vector<std::string> enabled;
     WhenModal<ChoiceDialog> watch([&](ChoiceDialog* dialog) {

@@ -5,10 +5,13 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
 #include <filesystem>
+#include <fstream>
 
 #include "app/recent_list.h"
 #include "app/wave_file_dialog.h"
@@ -160,6 +163,41 @@ TEST_F(WaveFileDialogTest, TheFolderListMovesTheDialogAndKeepsTheTypedName) {
     const QFileInfo chosen(QString::fromStdString(result->path));
     EXPECT_EQ(Canonical(chosen.absolutePath()), Canonical(near));
     EXPECT_EQ(chosen.fileName(), "take");  // as typed: the document adds the extension
+}
+
+// The details list shows each column's whole text, all columns side by side in the list.
+TEST_F(WaveFileDialogTest, TheDetailsColumnsShowTheirWholeText) {
+    const std::string folder = Folder("takes");
+    // A size with a long text ("151.41 MiB"); the file is sparse.
+    for (const char* name : {"a long take of an evening.wav", "b.wav"})
+        std::ofstream(folder + name).put('R');
+    std::filesystem::resize_file(folder + "a long take of an evening.wav", 158760044);
+    FileDialogRequest request;
+    request.folder = folder;
+    request.filter = kWaveFilter;
+    CWaveFileDialog dialog(request);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        return details->model()->rowCount(details->rootIndex()) == 2 &&
+               !details->model()->index(0, 1, details->rootIndex()).data().toString().isEmpty();
+    }));
+    QTest::qWait(100);  // the list lays itself out
+    const QHeaderView* header = details->header();
+    const QAbstractItemView* list = details;  // the tree view hides its content measure
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        total += header->sectionSize(column);
+        if (column == 0) continue;  // the name takes what is left
+        EXPECT_GE(header->sectionSize(column), list->sizeHintForColumn(column))
+            << details->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+    }
+    EXPECT_LE(total, details->viewport()->width());
+    EXPECT_GE(header->sectionSize(0), details->fontMetrics().horizontalAdvance("a long take"));
 }
 
 TEST_F(WaveFileDialogTest, TheFormatRowShowsAndChangesTheDialogsOwnFormat) {

@@ -137,7 +137,9 @@ TEST_F(ViewModelTest, ColumnsAndFramesMapBothWaysWithTheScroll) {
     EXPECT_EQ(view->FrameToPixel(600000), 400);
     EXPECT_EQ(view->FrameToPixel(0, true), 0);
     EXPECT_LT(view->FrameToPixel(0), 0);
-    EXPECT_EQ(host.thumb, int32_t((600000 - 204800) / (1000000 / 100000)));
+    // The thumb's range spans the left edges from 0 to a tenth of V past the last screen.
+    EXPECT_EQ(host.thumb, int32_t(std::lround((600000.0 - 204800) * 100000 /
+                                              (409600 / 10 + 1000000 - 409600))));
 }
 
 TEST_F(ViewModelTest, ADragSelectsTheChannelByItsHeight) {
@@ -256,16 +258,134 @@ TEST_F(ViewModelTest, ScrollBarMovesTheViewInWholeZoomSteps) {
     EXPECT_EQ(view->Scroll(), expected);
     EXPECT_EQ(view->Thumb(), 50000);
     view->OnScrollBar(WaveViewModel::ScrollAction::kLineRight);
-    EXPECT_EQ(view->Thumb(), 50000 + 16 * 8);
+    EXPECT_GT(view->Thumb(), 50000);
+    EXPECT_EQ((view->Scroll() - expected) % 16, 0u) << "whole columns";
     view->OnScrollBar(WaveViewModel::ScrollAction::kTrack, 100000);
-    const uint32_t atEnd = view->Scroll();
-    view->OnScrollBar(WaveViewModel::ScrollAction::kPageRight);  // past the range: thumb only
-    EXPECT_EQ(view->Thumb(), 100000);
-    EXPECT_EQ(view->Scroll(), atEnd);
+    const uint32_t atEnd = (visible / 10 + 2000000 - visible) / 32;
+    EXPECT_EQ(view->Scroll(), atEnd / 16 * 16);
+    // The trough goes on to the last left edge and no further.
+    for (int i = 0; i < 2; ++i) {
+        view->OnScrollBar(WaveViewModel::ScrollAction::kPageRight);
+        EXPECT_EQ(view->Thumb(), 100000);
+        EXPECT_EQ(view->Scroll(), atEnd);
+    }
     view->OnCommand(cmdid::kMoveFirst);
     EXPECT_EQ(view->Scroll(), 0u);
     view->OnCommand(cmdid::kMoveLast);
     EXPECT_EQ(view->Scroll(), (visible / 10 + 2000000 - visible) / 32);
+}
+
+// The arrows move the view by a small part of what it shows and the trough by what it shows,
+// both the way clicked, wherever the view came from (a zoom centres it); the thumb always
+// says where the view is, so that taking the thumb where it is moves nothing.
+TEST_F(ViewModelTest, ArrowsAndTroughMoveTheWayClickedOnTheThumbsScale) {
+    using Action = WaveViewModel::ScrollAction;
+    const struct {
+        uint32_t length;
+        int32_t framesPerPixel;
+    } cases[] = {
+        {441000, 128},   // ten seconds, zoomed in after Home
+        {2000000, 512},  // the zoom a new document starts at
+        {2000000, 16},   // Zoom Max
+        {100000, 16},    // a short wave wider than the view
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.length << " at 1:" << c.framesPerPixel);
+        Open(c.length);
+        view->OnCommand(cmdid::kZoomNormal);
+        while (view->FramesPerPixel() > c.framesPerPixel)
+            view->OnCommand(cmdid::kZoomIn);
+        while (view->FramesPerPixel() < c.framesPerPixel)
+            view->OnCommand(cmdid::kZoomOut);
+        ASSERT_EQ(view->FramesPerPixel(), c.framesPerPixel);
+        ASSERT_GT(c.length, view->VisibleSpan());
+        const int64_t visible = view->VisibleSpan();
+        auto frame = [&] { return int64_t(view->Scroll()) * 32; };
+        // Tracking lands on whole zoom steps, and the thumb has 100000 places.
+        const int64_t slack = 32 * view->Zoom().numerator + c.length / 100000 + 1;
+        auto onTheThumb = [&](const char* after) {
+            const int64_t here = frame();
+            view->OnScrollBar(Action::kTrack, view->Thumb());
+            EXPECT_LE(std::llabs(frame() - here), slack) << "taking the thumb after " << after;
+        };
+        view->CenterOn(c.length / 3);
+
+        const int64_t start = frame();
+        const int32_t thumb = view->Thumb();
+        view->OnScrollBar(Action::kLineRight);
+        EXPECT_GT(frame(), start);
+        EXPECT_LE(frame() - start, visible / 4) << "a small part of the view";
+        EXPECT_GE(view->Thumb(), thumb);
+        onTheThumb("the right arrow");
+        const int64_t stepped = frame();
+        view->OnScrollBar(Action::kLineLeft);
+        EXPECT_LT(frame(), stepped);
+        EXPECT_LE(view->Thumb(), thumb + 1);
+        onTheThumb("the left arrow");
+
+        const int64_t before = frame();
+        view->OnScrollBar(Action::kPageRight);
+        EXPECT_NEAR(double(frame() - before), double(visible), double(slack)) << "a page";
+        EXPECT_GT(view->Thumb(), thumb);
+        onTheThumb("the trough");
+        const int64_t paged = frame();
+        view->OnScrollBar(Action::kPageLeft);
+        EXPECT_NEAR(double(paged - frame()), double(visible), double(slack)) << "a page back";
+        onTheThumb("the trough on the left");
+    }
+}
+
+// At either end the arrows and the trough stop the view; Move First and Move Last put the
+// thumb at the ends of its range, where tracking puts the view as they do.
+TEST_F(ViewModelTest, TheEndsOfTheScrollRangeStopTheView) {
+    using Action = WaveViewModel::ScrollAction;
+    Open(2000000);
+    view->OnCommand(cmdid::kMoveFirst);
+    view->OnScrollBar(Action::kLineLeft);
+    EXPECT_EQ(view->Scroll(), 0u);
+    EXPECT_EQ(view->Thumb(), 0);
+    EXPECT_EQ(host.thumb, 0);
+
+    view->OnCommand(cmdid::kMoveLast);
+    const uint32_t last = view->Scroll();
+    EXPECT_EQ(view->Thumb(), WaveViewModel::kThumbRange);
+    EXPECT_EQ(host.thumb, WaveViewModel::kThumbRange);
+    for (Action action : {Action::kLineRight, Action::kPageRight}) {
+        view->OnScrollBar(action);
+        EXPECT_EQ(view->Scroll(), last);
+        EXPECT_EQ(view->Thumb(), WaveViewModel::kThumbRange);
+    }
+    // A page left from the end and back comes to the end again.
+    view->OnScrollBar(Action::kPageLeft);
+    EXPECT_LT(view->Thumb(), WaveViewModel::kThumbRange);
+    view->OnScrollBar(Action::kPageRight);
+    EXPECT_EQ(view->Scroll(), last);
+    EXPECT_EQ(view->Thumb(), WaveViewModel::kThumbRange);
+    view->OnScrollBar(Action::kTrack, WaveViewModel::kThumbRange);
+    EXPECT_LE(last - view->Scroll(), 16u) << "tracking to the end shows what Move Last does";
+
+    // Centred on the end the view is past the thumb's range: the right arrow leaves it
+    // there rather than moving it back, the left arrow moves it left.
+    view->CenterOn(2000000);
+    const uint32_t past = view->Scroll();
+    ASSERT_GT(past, last);
+    EXPECT_EQ(view->Thumb(), WaveViewModel::kThumbRange);
+    view->OnScrollBar(Action::kLineRight);
+    EXPECT_EQ(view->Scroll(), past);
+    view->OnScrollBar(Action::kLineLeft);
+    EXPECT_LT(view->Scroll(), past);
+}
+
+// Zoom Max keeps the left edge; the thumb moves to it on the new zoom's scale.
+TEST_F(ViewModelTest, TheThumbFollowsAZoomThatKeepsTheView) {
+    Open(2000000);
+    view->CenterOn(700000);
+    const uint32_t scroll = view->Scroll();
+    view->OnCommand(cmdid::kZoomMax);
+    ASSERT_EQ(view->Scroll(), scroll);
+    EXPECT_EQ(host.thumb, view->Thumb());
+    view->OnScrollBar(WaveViewModel::ScrollAction::kTrack, view->Thumb());
+    EXPECT_LE(std::llabs(int64_t(view->Scroll()) - int64_t(scroll)), 2) << "within a zoom step";
 }
 
 TEST_F(ViewModelTest, MarksAreHoveredDraggedAndSelectBetweenThem) {
