@@ -98,11 +98,11 @@ bool COrvandoDoc::OnOpenDocument(const std::string& path) {
     JoinBackground();
     const std::string kept = store_.GetVersionPath(WaveStore::Version::Current);
     DetachPlayer();
-    if (path != store_.WorkingFolder() + "RecFile.wav") RememberFolder(path);
+    if (path != store_.OwnFolder() + "RecFile.wav") RememberFolder(path);
     try {
         std::string wave = path;
         if (!IsPcmWave(path)) {
-            wave = store_.WorkingFolder() + FileTitle(path) + ".wav";
+            wave = store_.NewWorkFile(FileTitle(path) + ".wav");
             if (!ConvertFile(path, wave, true)) throw OrvandoError("Cannot convert!");
         }
         store_.Load(wave, true);
@@ -207,10 +207,16 @@ void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t 
     if (!HasExtension(target, ".wav")) {
         if (!SaveConverted(target)) return;
     } else {
-        if (IsDocumentFile(target)) {
+        // The user's own file may be saved over once it is no longer the current version;
+        // the other files of the document are the program's own.
+        const bool usersFile =
+            SameFile(target, store_.SourcePath()) &&
+            !SameFile(target, store_.GetVersionPath(WaveStore::Version::Current));
+        if (IsDocumentFile(target) && !usersFile) {
             ShowStop("Cannot save this file.");
             return;
         }
+        if (usersFile) store_.KeepSourceAside();
         WaveFormatInfo& format = store_.Format();
         const uint32_t keptBits = format.GetBits(), keptChannels = format.GetChannels();
         if (changeFormat) format.SetOutFormat(bits, channels);

@@ -181,7 +181,7 @@ TEST_F(DocumentTest, PasteIntoAnEmptyDocumentOpensANewFileAndKeepsTheClipboard) 
     ASSERT_TRUE(doc->IsEnabled(kPaste));
     ASSERT_TRUE(Run(kPaste));
     EXPECT_EQ(Length(), 100u);
-    EXPECT_EQ(CurrentPath(), doc->Store().WorkingFolder() + "NewFile.wav");
+    EXPECT_EQ(CurrentPath(), doc->Store().OwnFolder() + "NewFile.wav");
     EXPECT_EQ(Lefts(), Stairs(0, 100));
     EXPECT_TRUE(FileExists(doc->Store().GetClipboardPath()));
 }
