@@ -105,6 +105,32 @@ TEST_F(DocumentTest, SavingOntoTheOpenFileIsRefused) {
     EXPECT_EQ(ReadAll(path), before);
 }
 
+// After an edit the user's file is no longer the current version: Save and Save As write
+// over it, and Undo still gives back the wave from before the edit.
+TEST_F(DocumentTest, SavingAnEditOntoTheUsersFileKeepsTheWaveForUndo) {
+    for (uint32_t id : {kSave, kSaveAs}) {
+        const std::string path = OpenStaircase(1000);
+        Select(0, 100);
+        ASSERT_TRUE(Run(kDelete));
+        if (id == kSaveAs) env.ui.QueueFile(path);
+        ASSERT_TRUE(Run(id));
+        EXPECT_TRUE(StopMessages().empty()) << id;
+        EXPECT_EQ(LeftsOf(path), Stairs(100, 1000)) << id;
+        EXPECT_FALSE(doc->IsModified());
+        ASSERT_TRUE(Run(kUndo));
+        EXPECT_EQ(Lefts(), Stairs(0, 1000)) << id;
+        // Saved back, the file is as it was; the document ends without touching it again.
+        doc->SaveTo(path, false, 0, 0);
+        Settle();
+        EXPECT_EQ(LeftsOf(path), Stairs(0, 1000)) << id;
+        ASSERT_TRUE(Run(kRedo));
+        EXPECT_EQ(Lefts(), Stairs(100, 1000)) << id;
+        MakeDocument();
+        EXPECT_EQ(LeftsOf(path), Stairs(0, 1000)) << id;
+        EXPECT_TRUE(StopMessages().empty()) << id;
+    }
+}
+
 TEST_F(DocumentTest, SaveAsWritesTheChosenFormatAndTakesTheName) {
     OpenStaircase(1000);
     Select(0, 100);

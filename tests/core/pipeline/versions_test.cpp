@@ -78,6 +78,9 @@ TEST_P(KeptVersions, OnlyTheLastTwoVersionsStay) {
     expected.push_back("take" + std::to_string(k) + ".wav");
     EXPECT_EQ(Versions(), expected);
     EXPECT_EQ(store->Current(), k);
+    // What Undo goes back to: after the first edit, the user's own file.
+    EXPECT_EQ(store->GetVersionPath(WaveStore::Version::Previous),
+              k == 1 ? userPath : Version(k - 1));
     EXPECT_EQ(store->Format().GetLength(), 1000u + 100u * k);
     EXPECT_EQ(ReadAll(userPath), userBytes);
     // The caches of pruned versions go with them.
