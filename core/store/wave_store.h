@@ -19,12 +19,12 @@ namespace orvando {
 
 // The storage engine of a document. Its audio is always one wave file on disk, the current
 // version: right after opening, the user's own file, read in place and never written. Every
-// edit streams the current version into "ProcessTemp.wav" in the working folder, which then
-// becomes the next version file (base + n + ".wav"); undo and redo re-open a kept version.
-// It owns the format record, the readers, the writer, the edit records and the peak summary.
-// Its working files lie in a folder of its own inside the working folder, so that programs
-// sharing a home never meet; only "Clipbord.wav" is shared, in the working folder itself.
-// It deletes only the files it made there.
+// edit streams the current version into "ProcessTemp.wav", which then becomes the next
+// version file (base + n + ".wav"); undo and redo re-open a kept version. It owns the format
+// record, the readers, the writer, the edit records and the peak summary. Its working files
+// lie in a folder of its own inside the working folder, so that programs sharing a home never
+// meet; only "Clipbord.wav" is shared, in the working folder itself. It deletes only the
+// files it made.
 //
 // Load, Undo and Redo run on the user-interface thread, or at the end of a run on its worker;
 // playback has been stopped before either. During a run the worker owns the view reader and
