@@ -87,7 +87,7 @@ std::string WaveStore::GetTempPath() const {
 
 std::string WaveStore::NewWorkFile(const std::string& name) {
     if (!own_.IsHeld()) throw OrvandoError(WorkFolderTrouble(ownFolderError_));
-    const std::string path = own_.Path() + name;
+    std::string path = own_.Path() + name;
     created_.insert(path);
     return path;
 }
