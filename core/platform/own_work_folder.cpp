@@ -33,6 +33,17 @@ bool StillNamed(int fd) {
     return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
+// Why no folder could be made in `parent`, in words for the user.
+std::string WhyNot(const std::string& parent, int err) {
+    struct stat st {};
+    const std::string path =
+        parent.size() > 1 && parent.back() == '/' ? parent.substr(0, parent.size() - 1) : parent;
+    if (::stat(path.c_str(), &st) != 0) return "it does not exist and cannot be made";
+    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+    if (err == ENOENT) return "it takes no new files";  // /proc and the like
+    return std::strerror(err);
+}
+
 }  // namespace
 
 OwnWorkFolder::~OwnWorkFolder() {
@@ -44,7 +55,7 @@ bool OwnWorkFolder::Acquire(const std::string& parent, std::string* error) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string folder = parent + kPrefix + "XXXXXX";
         if (!::mkdtemp(folder.data())) {
-            *error = std::strerror(errno);
+            *error = WhyNot(parent, errno);
             return false;
         }
         folder += "/";

@@ -76,11 +76,17 @@ TEST(OwnWorkFolderTest, OnlyOurFoldersWithALockFileCount) {
 TEST(OwnWorkFolderTest, AParentThatCannotTakeAFolderSaysWhy) {
     TempDir dir;
     WriteAll(dir / "file", "not a folder");
-    for (const std::string& parent : {dir / "file/", dir / "missing/"}) {
+    const struct {
+        std::string parent;
+        const char* why;
+    } cases[] = {{dir / "file/", "it is not a folder"},
+                 {dir / "missing/", "it does not exist and cannot be made"},
+                 {"/proc/", "it takes no new files"}};
+    for (const auto& [parent, why] : cases) {
         OwnWorkFolder own;
         std::string error;
         EXPECT_FALSE(own.Acquire(parent, &error)) << parent;
-        EXPECT_FALSE(error.empty()) << parent;
+        EXPECT_EQ(error, why) << parent;
         EXPECT_FALSE(own.IsHeld());
         EXPECT_EQ(own.Path(), "");
     }
