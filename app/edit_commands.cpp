@@ -75,7 +75,7 @@ void COrvandoDoc::Paste() {
     // Into an empty document: the clipboard wave becomes a new file, "NewFile.wav", which is
     // then opened as the document (the clipboard stays as it was).
     store_.Load(store_.GetClipboardPath(), true);
-    const std::string target = store_.WorkingFolder() + "NewFile.wav";
+    const std::string target = store_.NewWorkFile("NewFile.wav");
     RunCopyJob(target, true);
     busy_.store(0);
     store_.Format().Reset();

@@ -111,7 +111,7 @@ bool COrvandoDoc::OnOpenDocument(const std::string& path) {
     JoinBackground();
     const std::string kept = store_.GetVersionPath(WaveStore::Version::Current);
     DetachPlayer();
-    if (path != store_.WorkingFolder() + "RecFile.wav") RememberFolder(path);
+    if (path != store_.OwnFolder() + "RecFile.wav") RememberFolder(path);
     try {
         // A missing path, a folder or a FIFO is told as such before anything reads it.
         if (const std::string problem = UnopenableFileText(path); !problem.empty())
@@ -119,7 +119,7 @@ bool COrvandoDoc::OnOpenDocument(const std::string& path) {
         if (IsPcmWave(path)) {
             store_.Load(path, true);
         } else {
-            const std::string wave = store_.WorkingFolder() + FileTitle(path) + ".wav";
+            const std::string wave = store_.NewWorkFile(FileTitle(path) + ".wav");
             if (!ConvertFile(path, wave, true)) throw OrvandoError("Cannot convert!");
             // The converter ran; what it wrote (if anything) must load.
             try {
@@ -229,10 +229,16 @@ void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t 
     if (!HasExtension(target, ".wav")) {
         if (!SaveConverted(target)) return;
     } else {
-        if (IsDocumentFile(target)) {
+        // The user's own file may be saved over once it is no longer the current version;
+        // the other files of the document are the program's own.
+        const bool usersFile =
+            SameFile(target, store_.SourcePath()) &&
+            !SameFile(target, store_.GetVersionPath(WaveStore::Version::Current));
+        if (IsDocumentFile(target) && !usersFile) {
             ShowStop("Cannot save this file.");
             return;
         }
+        if (usersFile) store_.KeepSourceAside();
         WaveFormatInfo& format = store_.Format();
         const uint32_t keptBits = format.GetBits(), keptChannels = format.GetChannels();
         if (changeFormat) format.SetOutFormat(bits, channels);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "core/platform/error.h"
 #include "core/platform/file_system.h"
@@ -29,12 +31,21 @@ bool IsLeftover(const std::string& path) {
     return name != "clipbord.wav" && (EndsWith(name, ".wav") || EndsWith(name, ".wav.part"));
 }
 
+// The leftovers of `folder`, sorted.
+std::vector<std::string> LeftoversIn(const std::string& folder) {
+    std::vector<std::string> files = ListFiles(folder);
+    std::erase_if(files, [](const std::string& path) { return !IsLeftover(path); });
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 WaveStore::WaveStore(const Services& services)
     : services_(services), writer_(services.poster, services.ui) {
     CreateFolders();
     CheckLeftovers();
+    EnsureOwnFolder();
     writer_.SetObserver(&peaks_);
     peaks_.Attach(&marks_, &selection_, &zoom_, &format_);
 }
@@ -49,9 +60,36 @@ std::string WaveStore::WorkingFolder() const {
                              ? services_.profile->GetString("File", "WorkingFolder", fallback)
                              : fallback;
     if (folder.empty()) folder = fallback;
-    folder = WithTrailingSlash(folder);
+    folder = WithTrailingSlash(services_.folders.InHome(folder));
     CreateFolder(folder);
     return folder;
+}
+
+void WaveStore::EnsureOwnFolder() {
+    const std::string parent = WorkingFolder();
+    std::error_code ec;
+    if (own_.IsHeld() && FolderOf(own_.Path().substr(0, own_.Path().size() - 1)) == parent &&
+        std::filesystem::is_directory(own_.Path(), ec))
+        return;
+    own_.Release();
+    std::string error;
+    ownFolderError_ = own_.Acquire(parent, &error) ? std::string() : error;
+}
+
+std::string WaveStore::WorkFolderTrouble(const std::string& reason) const {
+    return "Cannot write in the working folder " + WorkingFolder() + " (" + reason +
+           "). Choose another one in the settings.";
+}
+
+std::string WaveStore::GetTempPath() const {
+    return own_.IsHeld() ? own_.Path() + "ProcessTemp.wav" : std::string();
+}
+
+std::string WaveStore::NewWorkFile(const std::string& name) {
+    if (!own_.IsHeld()) throw OrvandoError(WorkFolderTrouble(ownFolderError_));
+    std::string path = own_.Path() + name;
+    created_.insert(path);
+    return path;
 }
 
 void WaveStore::CreateFolders() const {
@@ -63,27 +101,27 @@ void WaveStore::CreateFolders() const {
 
 void WaveStore::CheckLeftovers() {
     const std::string folder = WorkingFolder();
-    std::vector<std::string> files = ListFiles(folder);
-    std::sort(files.begin(), files.end());
-    bool asked = false;
-    bool deleting = false;
-    for (const std::string& path : files) {
-        if (!IsLeftover(path)) continue;
-        if (!asked) {
-            asked = true;
-            UiPort::Answer answer = services_.ui
-                                        ? services_.ui->AskYesNoCancel("Opening the Work Folder?")
-                                        : UiPort::Answer::Cancel;
-            if (answer == UiPort::Answer::Yes) {
-                if (!services_.ui->OpenFolder(folder))
-                    services_.ui->ShowMessage("起動に失敗しました。", UiPort::Icon::Stop);
-                return;
-            }
-            if (answer == UiPort::Answer::Cancel) return;
-            deleting = true;
-        }
-        if (deleting) RemoveFile(path);
+    // Files lying in the working folder itself (as older versions of the program left them),
+    // then those in the own folders of programs that have ended; the ended folders stay
+    // locked until the question is answered, and go once they are empty.
+    std::vector<std::string> files = LeftoversIn(folder);
+    const auto ended = OwnWorkFolder::TakeOverEnded(folder);
+    for (const auto& other : ended) {
+        const std::vector<std::string> more = LeftoversIn(other->Path());
+        files.insert(files.end(), more.begin(), more.end());
     }
+    if (files.empty()) return;
+    const UiPort::Answer answer = services_.ui
+                                      ? services_.ui->AskYesNoCancel("Opening the Work Folder?")
+                                      : UiPort::Answer::Cancel;
+    if (answer == UiPort::Answer::Yes) {
+        if (!services_.ui->OpenFolder(folder))
+            services_.ui->ShowMessage("起動に失敗しました。", UiPort::Icon::Stop);
+        return;
+    }
+    if (answer == UiPort::Answer::Cancel) return;
+    for (const std::string& path : files)
+        RemoveFile(path);
 }
 
 std::string WaveStore::NumberedPath(int32_t n) const {
@@ -113,48 +151,53 @@ void WaveStore::Load(const std::string& path, bool asNewDocument) {
     format_.LoadWaveFormat(path, services_.profile);
     RecomputeZoomBlock();
     if (asNewDocument) {
-        // Opening one of our own working files (a leftover, say) must not delete it first.
-        keepOnDelete_ = path;
-        Reset(false);
-        keepOnDelete_.clear();
-        versionBase_ = WorkingFolder() + FileTitle(path);
+        // Opening one of the files made for the previous document (the converted wave, say)
+        // must not delete it first.
+        ResetKeeping(false, path);
+        if (!own_.IsHeld()) throw OrvandoError(WorkFolderTrouble(ownFolderError_));
+        versionBase_ = own_.Path() + FileTitle(path);
         sourcePath_ = path;
-        current_ = 0;
-        top_ = 0;
     }
     if (current_ >= top_) top_ = current_;
     std::string error;
     if (!playReader_.Open(path, &error)) throw OrvandoError(error.substr(0, 255));
-    if (!viewReader_.Open(path, &error) || !writer_.Open(GetTempPath(), &error))
-        throw OrvandoError("Cannot open the file.");
+    if (!viewReader_.Open(path, &error)) throw OrvandoError("Cannot open the file.");
+    const std::string temp = GetTempPath();
+    if (temp.empty()) throw OrvandoError(WorkFolderTrouble(ownFolderError_));
+    if (!writer_.Open(temp, &error)) throw OrvandoError(WorkFolderTrouble(error));
+    created_.insert(temp);
     peaksFromCache_.store(LoadPeakCache(path) ? 1 : 0);
 }
 
-void WaveStore::Reset(bool asNewDocument) {
+void WaveStore::ResetKeeping(bool asNewDocument, const std::string& keep) {
     if (asNewDocument) {
         peaks_.Clear();
         format_.Reset();
         selection_.Clear();
     }
     CreateFolders();
-    DeleteWorkFiles();
+    DeleteCreatedFiles(keep);
+    // A setting may have moved the working folder, or someone removed ours.
+    EnsureOwnFolder();
     sourcePath_.clear();
     versionBase_.clear();
+    current_ = 0;
+    top_ = 0;
 }
 
-void WaveStore::DeleteWorkFiles() {
+void WaveStore::DeleteCreatedFiles(const std::string& keep) {
     writer_.Close();
     viewReader_.Close();
     playReader_.Close();
-    const std::string clipboard = GetClipboardPath();
-    auto remove = [&](const std::string& path) {
-        if (path != clipboard && path != keepOnDelete_) RemoveFile(path);
-    };
-    remove(GetTempPath());
-    if (versionBase_.empty()) return;
-    remove(versionBase_ + ".wav");
-    for (int32_t n = 1; n <= top_; ++n)
-        remove(NumberedPath(n));
+    for (auto it = created_.begin(); it != created_.end();) {
+        std::error_code ec;
+        if (!keep.empty() && std::filesystem::equivalent(*it, keep, ec)) {
+            ++it;
+            continue;
+        }
+        RemoveFile(*it);
+        it = created_.erase(it);
+    }
 }
 
 void WaveStore::Undo() {
@@ -184,6 +227,7 @@ void WaveStore::Redo() {
 void WaveStore::PruneVersions() {
     for (int32_t n = 1; n <= top_ - undoDepth_ - 1; ++n) {
         const std::string path = NumberedPath(n);
+        if (created_.erase(path) == 0) continue;
         RemoveFile(path);
         RemoveFile(CachePath(path));
     }
@@ -196,12 +240,31 @@ bool WaveStore::CommitTemp() {
     viewReader_.Close();
     playReader_.Close();
     CreateFolders();
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)) &&
+        created_.count(target) == 0)
+        return false;
     // A cache left by an older file of this number would describe other samples.
     RemoveFile(CachePath(target));
     if (!RenameFile(GetTempPath(), target)) return false;
+    created_.insert(target);
     ++current_;
     top_ = current_;
     return true;
+}
+
+void WaveStore::KeepSourceAside() {
+    if (current_ == 0 || GetVersionPath(Version::Previous) != sourcePath_) return;
+    const std::string kept = NumberedPath(0);
+    std::error_code ec;
+    // A file of that name that the store did not make stays as it is.
+    if (!std::filesystem::copy_file(sourcePath_, kept, ec)) {
+        if (ec != std::errc::file_exists) RemoveFile(kept);
+        throw OrvandoError("Cannot keep the wave before the edit for Undo in the working folder (" +
+                           ec.message() + "). The file was not saved.");
+    }
+    created_.insert(kept);
+    sourcePath_ = kept;
 }
 
 std::string WaveStore::CachePath(const std::string& wavePath) const {

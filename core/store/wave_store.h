@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 
+#include "core/platform/own_work_folder.h"
 #include "core/platform/services.h"
 #include "core/store/mark_list.h"
 #include "core/store/peak_summary.h"
@@ -17,9 +19,12 @@ namespace orvando {
 
 // The storage engine of a document. Its audio is always one wave file on disk, the current
 // version: right after opening, the user's own file, read in place and never written. Every
-// edit streams the current version into "ProcessTemp.wav" in the working folder, which then
-// becomes the next version file (base + n + ".wav"); undo and redo re-open a kept version.
-// It owns the format record, the readers, the writer, the edit records and the peak summary.
+// edit streams the current version into "ProcessTemp.wav", which then becomes the next
+// version file (base + n + ".wav"); undo and redo re-open a kept version. It owns the format
+// record, the readers, the writer, the edit records and the peak summary. Its working files
+// lie in a folder of its own inside the working folder, so that programs sharing a home never
+// meet; only "Clipbord.wav" is shared, in the working folder itself. It deletes only the
+// files it made.
 //
 // Load, Undo and Redo run on the user-interface thread, or at the end of a run on its worker;
 // playback has been stopped before either. During a run the worker owns the view reader and
@@ -28,8 +33,9 @@ class WaveStore {
   public:
     enum class Version { Current = 0, Previous = 1, Next = 2, New = 3 };
 
-    // Creates the program's folders and asks about files left in the working folder by a
-    // run that did not end (a crash), offering to show them.
+    // Creates the program's folders and its own working folder, and asks about files left
+    // in the working folder by a program that did not end well (a crash), offering to show
+    // them; a live program's files are never taken for such leftovers.
     explicit WaveStore(const Services& services);
     ~WaveStore();
     WaveStore(const WaveStore&) = delete;
@@ -38,12 +44,12 @@ class WaveStore {
     // Makes `path` the current version; asNewDocument starts a new history (the previous
     // document's working files are deleted). Raises OrvandoError with the text to show.
     void Load(const std::string& path, bool asNewDocument);
-    // Closes the document's files and deletes its working files; asNewDocument also clears
-    // the format, the peak summary and the selection.
-    void Reset(bool asNewDocument);
-    // Deletes the temp file, the converted file and the version files 1 … top; the
-    // clipboard file and the file that is about to be opened are kept.
-    void DeleteWorkFiles();
+    // Closes the document's files and deletes its working files, and starts a new history;
+    // asNewDocument also clears the format, the peak summary and the selection.
+    void Reset(bool asNewDocument) { ResetKeeping(asNewDocument, std::string()); }
+    // Closes the files and deletes the working files this store made (temp file, versions,
+    // converted and pasted files); the user's files and the clipboard are never among them.
+    void DeleteWorkFiles() { DeleteCreatedFiles(std::string()); }
 
     std::string GetVersionPath(Version which) const;
     // One step back or forward (nothing when not allowed); Load's errors pass to the caller,
@@ -54,8 +60,13 @@ class WaveStore {
     bool CanRedo() const { return top_ > current_; }
     // Deletes the versions (and their caches) that undo can no longer reach.
     void PruneVersions();
-    // Makes the finished temp file the next version: false when it could not be moved.
+    // Makes the finished temp file the next version: false when it could not be moved, or
+    // when a file the store did not make has that name.
     bool CommitTemp();
+    // Before the user's own file is written over: when undo can still reach it, its wave is
+    // kept as a working file (base + "0.wav") that becomes version 0. Raises OrvandoError
+    // when it cannot be kept.
+    void KeepSourceAside();
 
     // Peak caches of a wave (Cache/<title>.kpc), when setting File/UseCache allows them.
     bool LoadPeakCache(const std::string& path);
@@ -71,10 +82,17 @@ class WaveStore {
     // Block size for the current length.
     void RecomputeZoomBlock();
 
-    // Setting File/WorkingFolder (default: home + "Temp/"), created when missing.
+    // Setting File/WorkingFolder (default: home + "Temp/"; relative to the home folder),
+    // created when missing.
     std::string WorkingFolder() const;
+    // This program's folder inside the working folder; empty when none could be made.
+    const std::string& OwnFolder() const { return own_.Path(); }
     std::string GetClipboardPath() const { return WorkingFolder() + "Clipbord.wav"; }
-    std::string GetTempPath() const { return WorkingFolder() + "ProcessTemp.wav"; }
+    // Empty when there is no own folder.
+    std::string GetTempPath() const;
+    // A file `name` in the own folder, deleted with the working files (a converted wave, the
+    // pasted "NewFile.wav"). Raises OrvandoError when the working folder cannot be used.
+    std::string NewWorkFile(const std::string& name);
     void CreateFolders() const;
 
     int32_t Current() const { return current_; }
@@ -105,6 +123,13 @@ class WaveStore {
 
   private:
     void CheckLeftovers();
+    // (Re)makes the own folder when there is none in the working folder of now.
+    void EnsureOwnFolder();
+    // What is wrong with the working folder, as the user is told.
+    std::string WorkFolderTrouble(const std::string& reason) const;
+    void ResetKeeping(bool asNewDocument, const std::string& keep);
+    // Deletes the files the store made, but `keep` (the file about to be opened).
+    void DeleteCreatedFiles(const std::string& keep);
     std::string NumberedPath(int32_t n) const;
 
     Services services_;
@@ -125,7 +150,9 @@ class WaveStore {
     std::string sourcePath_;
     std::atomic<int32_t> peaksFromCache_{0};
     std::atomic<int32_t> copyStarted_{0};
-    std::string keepOnDelete_;
+    OwnWorkFolder own_;
+    std::string ownFolderError_;  // why there is no own folder
+    std::set<std::string> created_;
 };
 
 }  // namespace orvando

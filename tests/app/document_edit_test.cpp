@@ -127,6 +127,22 @@ TEST_F(DocumentTest, UndoAndRedoSwitchVersionsAndKeepTheModifiedFlag) {
     EXPECT_FALSE(doc->IsEnabled(kRedo));
 }
 
+// A running job keeps Undo and Redo disabled, even with a version to switch to.
+TEST_F(DocumentTest, UndoAndRedoAreDisabledWhileAJobRuns) {
+    OpenStaircase(1000);
+    Select(0, 100);
+    ASSERT_TRUE(Run(kDelete));
+    for (uint32_t id : {kUndo, kRedo}) {
+        ASSERT_TRUE(doc->IsEnabled(id)) << id;
+        doc->BusyFlag().store(1);
+        EXPECT_FALSE(doc->IsEnabled(id)) << id;
+        EXPECT_FALSE(doc->OnCommand(id)) << id;
+        doc->BusyFlag().store(0);
+        ASSERT_TRUE(Run(id));  // Undo, which makes Redo possible
+    }
+    EXPECT_EQ(doc->Store().Current(), 1);
+}
+
 TEST_F(DocumentTest, CopyPastesAndCutKeepsWhatItRemoves) {
     OpenStaircase(1000);
     Select(0, 10);
@@ -181,7 +197,7 @@ TEST_F(DocumentTest, PasteIntoAnEmptyDocumentOpensANewFileAndKeepsTheClipboard) 
     ASSERT_TRUE(doc->IsEnabled(kPaste));
     ASSERT_TRUE(Run(kPaste));
     EXPECT_EQ(Length(), 100u);
-    EXPECT_EQ(CurrentPath(), doc->Store().WorkingFolder() + "NewFile.wav");
+    EXPECT_EQ(CurrentPath(), doc->Store().OwnFolder() + "NewFile.wav");
     EXPECT_EQ(Lefts(), Stairs(0, 100));
     EXPECT_TRUE(FileExists(doc->Store().GetClipboardPath()));
 }

@@ -105,6 +105,54 @@ TEST_F(DocumentTest, SavingOntoTheOpenFileIsRefused) {
     EXPECT_EQ(ReadAll(path), before);
 }
 
+// After an edit the user's file is no longer the current version: Save and Save As write
+// over it, and Undo still gives back the wave from before the edit.
+TEST_F(DocumentTest, SavingAnEditOntoTheUsersFileKeepsTheWaveForUndo) {
+    for (uint32_t id : {kSave, kSaveAs}) {
+        const std::string path = OpenStaircase(1000);
+        Select(0, 100);
+        ASSERT_TRUE(Run(kDelete));
+        if (id == kSaveAs) env.ui.QueueFile(path);
+        ASSERT_TRUE(Run(id));
+        EXPECT_TRUE(StopMessages().empty()) << id;
+        EXPECT_EQ(LeftsOf(path), Stairs(100, 1000)) << id;
+        EXPECT_FALSE(doc->IsModified());
+        ASSERT_TRUE(Run(kUndo));
+        EXPECT_EQ(Lefts(), Stairs(0, 1000)) << id;
+        // Saved back, the file is as it was; the document ends without touching it again.
+        doc->SaveTo(path, false, 0, 0);
+        Settle();
+        EXPECT_EQ(LeftsOf(path), Stairs(0, 1000)) << id;
+        ASSERT_TRUE(Run(kRedo));
+        EXPECT_EQ(Lefts(), Stairs(100, 1000)) << id;
+        MakeDocument();
+        EXPECT_EQ(LeftsOf(path), Stairs(0, 1000)) << id;
+        EXPECT_TRUE(StopMessages().empty()) << id;
+    }
+}
+
+// No room in the working folder for the wave that Undo needs: nothing is saved, and the
+// user is told why.
+TEST_F(DocumentTest, SavingOverTheUsersFileWithoutRoomForUndoSavesNothing) {
+    SmallDisk disk(env.dir / "work", 1u << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    env.profile->WriteString("File", "WorkingFolder", disk.Path() + "/");
+    MakeDocument();
+    const std::string path = OpenStaircase(400000);  // 1.6 MB: more than the disk holds
+    const std::string before = ReadAll(path);
+    Select(0, 1000);
+    ASSERT_TRUE(Run(kTrim));
+    ASSERT_TRUE(Run(kSave));
+    const auto stops = StopMessages();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].rfind("Cannot keep the wave before the edit for Undo", 0), 0u) << stops[0];
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Length(), 1000u);
+    ASSERT_TRUE(Run(kUndo));
+    EXPECT_EQ(Length(), 400000u);
+}
+
 TEST_F(DocumentTest, SaveAsWritesTheChosenFormatAndTakesTheName) {
     OpenStaircase(1000);
     Select(0, 100);

@@ -57,7 +57,7 @@ TEST_F(DocumentMp3Test, SaveAsMp3ThenOpenItBack) {
     Settle();
     EXPECT_EQ(Length(), 44100u - 4410u);  // gapless: the very length saved
     EXPECT_EQ(doc->Title(), "take.mp3");
-    EXPECT_EQ(CurrentPath(), doc->Store().WorkingFolder() + "take.wav");
+    EXPECT_EQ(CurrentPath(), doc->Store().OwnFolder() + "take.wav");
     EXPECT_TRUE(StopMessages().empty());
 }
 

@@ -161,6 +161,54 @@ TEST_F(BatchTest, SaveWritesTheEditedWaveAndLeavesTheSourceAlone) {
     EXPECT_EQ(ReadAll(source), original);
 }
 
+// New, and Save & Close (which ends in New), start a new history: nothing to undo.
+TEST_F(BatchTest, NewAfterAnEditStartsANewHistory) {
+    for (const char* closing : {"save saved.wav\nnew", "do \"Save & Close\" closed.wav"}) {
+        Staircase(1000);
+        WriteAll(dir / "script", std::string("open take.wav\nselect 0 100\ndo delete\n") + closing +
+                                     "\ninfo\nundo\n");
+        const CliRun run = Cli({"script"});
+        EXPECT_EQ(run.out, "length=0 rate=0 bits=16 channels=2 version=0 top=0 modified=0\n")
+            << closing;
+        EXPECT_EQ(run.err, "error: command not available: Undo\n") << closing;
+    }
+}
+
+// Two programs at once on one home, as the editor and a batch run share the default one:
+// each edits in working files of its own, so both succeed every time.
+TEST_F(BatchTest, TwoProgramsOnOneHomeAtOnceBothSucceed) {
+    const std::string source = Staircase(1000);
+    const std::string original = ReadAll(source);
+    const std::vector<std::string> programs = {dir / "a/", dir / "b/"};
+    std::vector<std::vector<std::string>> args;
+    for (size_t p = 0; p < programs.size(); ++p) {
+        std::filesystem::create_directories(programs[p]);
+        args.push_back({"--home", Home(), "-e", "open ../take.wav"});
+        // Program p removes 100 × (p + 1) frames three times.
+        for (int edit = 0; edit < 3; ++edit)
+            args[p].insert(args[p].end(),
+                           {"-e", "select 0 " + std::to_string(100 * (p + 1)), "-e", "do delete"});
+        args[p].insert(args[p].end(), {"-e", "save out.wav"});
+    }
+    for (int round = 0; round < 10; ++round) {
+        std::vector<pid_t> pids;
+        for (size_t p = 0; p < programs.size(); ++p)
+            pids.push_back(Start(programs[p], args[p], -1));
+        for (size_t p = 0; p < programs.size(); ++p) {
+            EXPECT_EQ(Wait(pids[p]), 0)
+                << "round " << round << ": " << ReadAll(programs[p] + ".err");
+            EXPECT_EQ(Lefts(programs[p] + "out.wav"), Stairs(300 * (p + 1), 1000))
+                << "round " << round;
+        }
+    }
+    EXPECT_EQ(ReadAll(source), original);
+    // Both ended and took their working files with them.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(Home() + "/Temp"))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 TEST_F(BatchTest, ADisabledCommandEndsTheRunWithStatusOne) {
     Staircase(1000);
     const CliRun run = Statements({"open take.wav", "do cut", "info"});

@@ -182,7 +182,7 @@ TEST_F(StoreTest, CopyIntoTempPathStaysInPlaceWithWriterClosed) {
     EXPECT_FALSE(store->Writer().IsOpen());
     EXPECT_TRUE(
         StereoFramesAre(store->GetTempPath(), 1000, [](uint32_t k) { return Stair(100 + k); }));
-    EXPECT_EQ(FileNames(Work()), (std::vector<std::string>{"ProcessTemp.wav"}));
+    EXPECT_EQ(WorkFiles(Work()), (std::vector<std::string>{"own/ProcessTemp.wav"}));
 }
 
 TEST_F(StoreTest, CopyIntoMissingFolderTellsUserAndKeepsWriterOnTemp) {
@@ -294,8 +294,8 @@ TEST_P(ImportCases, ClipboardGetsOtherFramesInDocumentFormatAndRate) {
     EXPECT_EQ(store->ViewReader().GetFrames(), 10010u);
     EXPECT_TRUE(store->Writer().IsOpen());
     EXPECT_EQ(store->Writer().GetFilePath(), store->GetTempPath());
-    EXPECT_EQ(FileNames(Work()),
-              (std::vector<std::string>{"Clipbord.wav", "ProcessTemp.wav", "take1.wav"}));
+    EXPECT_EQ(WorkFiles(Work()),
+              (std::vector<std::string>{"Clipbord.wav", "own/ProcessTemp.wav", "own/take1.wav"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,7 +320,7 @@ TEST_F(StoreTest, ImportOfUnreadableFileKeepsClipboardAndView) {
     EXPECT_EQ(store->ViewReader().GetPath(), userPath);
     EXPECT_EQ(store->ViewReader().GetFrames(), 10000u);
     EXPECT_EQ(store->Writer().GetFilePath(), store->GetTempPath());
-    EXPECT_EQ(FileNames(Work()), (std::vector<std::string>{"Clipbord.wav", "ProcessTemp.wav"}));
+    EXPECT_EQ(WorkFiles(Work()), (std::vector<std::string>{"Clipbord.wav", "own/ProcessTemp.wav"}));
 }
 
 struct ReverseCase {

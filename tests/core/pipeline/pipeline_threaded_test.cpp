@@ -59,9 +59,7 @@ class WorkerRunTest : public ::testing::Test {
         store = std::make_unique<WaveStore>(env.services());
         store->Load(userPath, true);
     }
-    std::string Version(int n) const {
-        return env.WorkFolder() + "take" + std::to_string(n) + ".wav";
-    }
+    std::string Version(int n) const { return store->VersionBase() + std::to_string(n) + ".wav"; }
 
     TestEnv env;
     std::unique_ptr<WaveStore> store;

@@ -139,7 +139,7 @@ TEST_P(RunFaults, CurrentVersionAndAllTargetsStayAsTheyWere) {
 
     EXPECT_EQ(store->Current(), 0);
     EXPECT_EQ(store->Top(), 0);
-    EXPECT_FALSE(FileExists(work + "take1.wav"));
+    EXPECT_FALSE(FileExists(Version(1)));
     EXPECT_EQ(ReadAll(userPath), userBytes);
     EXPECT_EQ(ReadAll(out + "copy.wav"), "old copy");
     EXPECT_EQ(ReadAll(out + "left.wav"), "old left");
@@ -148,9 +148,9 @@ TEST_P(RunFaults, CurrentVersionAndAllTargetsStayAsTheyWere) {
     // No half-written part files anywhere.
     EXPECT_EQ(FileNames(out), (std::vector<std::string>{"copy.wav", "left.wav", "right.wav"}));
     std::vector<std::string> inWork;
-    for (const std::string& n : FileNames(work))
+    for (const std::string& n : WorkFiles(work))
         if (n != "filler") inWork.push_back(n);
-    EXPECT_EQ(inWork, (std::vector<std::string>{"Clipbord.wav", "ProcessTemp.wav"}));
+    EXPECT_EQ(inWork, (std::vector<std::string>{"Clipbord.wav", "own/ProcessTemp.wav"}));
     EXPECT_EQ(Marks(), (std::vector<uint32_t>{100, 150000}));
     EXPECT_EQ(store->Format().GetLength(), kFrames);
     EXPECT_EQ(store->ViewReader().GetPath(), userPath);
@@ -270,10 +270,10 @@ TEST_P(KilledRun, NextStoreAsksAboutTheLeftovers) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child ended with status " << status;
 
-    std::vector<std::string> left{"Clipbord.wav", "ProcessTemp.wav"};
+    std::vector<std::string> left{"Clipbord.wav", "own/ProcessTemp.wav"};
     if (c.import) left.insert(left.begin(), ".Clipbord.wav.part");
-    if (c.editsBefore > 0) left.push_back("take1.wav");
-    ASSERT_EQ(FileNames(work), left);
+    if (c.editsBefore > 0) left.push_back("own/take1.wav");
+    ASSERT_EQ(WorkFiles(work), left);
     EXPECT_EQ(ReadAll(userPath), userBytes);
 
     env.ui.QueueAnswer(c.answer);
@@ -282,15 +282,16 @@ TEST_P(KilledRun, NextStoreAsksAboutTheLeftovers) {
     EXPECT_EQ(env.ui.Questions(), (std::vector<std::string>{"Opening the Work Folder?"}));
     switch (c.answer) {
         case UiPort::Answer::No:
-            EXPECT_EQ(FileNames(work), (std::vector<std::string>{"Clipbord.wav"}));
+            EXPECT_EQ(WorkFiles(work), (std::vector<std::string>{"Clipbord.wav"}));
+            EXPECT_EQ(OwnFolders(work), 1u) << "the ended program's folder goes, ours stays";
             EXPECT_TRUE(env.ui.OpenedFolders().empty());
             break;
         case UiPort::Answer::Yes:
-            EXPECT_EQ(FileNames(work), left);
+            EXPECT_EQ(WorkFiles(work), left);
             EXPECT_EQ(env.ui.OpenedFolders(), (std::vector<std::string>{work}));
             break;
         case UiPort::Answer::Cancel:
-            EXPECT_EQ(FileNames(work), left);
+            EXPECT_EQ(WorkFiles(work), left);
             EXPECT_TRUE(env.ui.OpenedFolders().empty());
             break;
     }

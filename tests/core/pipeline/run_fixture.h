@@ -38,7 +38,6 @@ struct HeaderFields {
     uint64_t fileBytes = 0;
 };
 
-
 inline HeaderFields ReadHeader(const std::string& path) {
     const std::string b = ReadAll(path);
     HeaderFields h;
@@ -119,6 +118,29 @@ inline std::vector<std::string> FileNames(const std::string& folder) {
         if (e.is_regular_file()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The files of a working folder by name; those in the own folders of programs ("Orvando-…/")
+// as "own/NAME", without the lock files.
+inline std::vector<std::string> WorkFiles(const std::string& work) {
+    std::vector<std::string> names = FileNames(work);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(work, ec)) {
+        if (!e.is_directory() || e.path().filename().string().rfind("Orvando-", 0) != 0) continue;
+        for (const std::string& n : FileNames(e.path().string()))
+            if (n != "lock") names.push_back("own/" + n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// How many own folders of programs a working folder holds.
+inline size_t OwnFolders(const std::string& work) {
+    size_t count = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(work, ec))
+        if (e.is_directory() && e.path().filename().string().rfind("Orvando-", 0) == 0) ++count;
+    return count;
 }
 
 // Forwards every block unchanged.
@@ -222,7 +244,9 @@ class StoreTest : public ::testing::Test {
     }
     // The working folder the store uses (a setting may move it).
     std::string Work() const { return store ? store->WorkingFolder() : env.WorkFolder(); }
-    std::string Version(int n) const { return Work() + "take" + std::to_string(n) + ".wav"; }
+    // This program's own folder inside the working folder, where its working files are.
+    std::string Own() const { return FolderOf(store->GetTempPath()); }
+    std::string Version(int n) const { return Own() + "take" + std::to_string(n) + ".wav"; }
     // The job that drives a run clears the flag before it starts.
     void StartJob() { store->AbortFlag().store(0); }
     std::vector<uint32_t> Marks() const { return store->Marks().Positions(); }

@@ -20,8 +20,8 @@ class VersionsTest : public StoreTest {
     }
     std::vector<std::string> Versions() const {
         std::vector<std::string> names;
-        for (const std::string& n : FileNames(Work()))
-            if (n != "ProcessTemp.wav") names.push_back(n);
+        for (const std::string& n : FileNames(Own()))
+            if (n != "ProcessTemp.wav" && n != "lock") names.push_back(n);
         return names;
     }
 };
@@ -35,7 +35,7 @@ TEST_F(VersionsTest, FreshFileHasNothingToUndoOrRedo) {
     EXPECT_EQ(store->Top(), 0);
     EXPECT_EQ(store->GetVersionPath(WaveStore::Version::Current), userPath);
     EXPECT_EQ(store->GetVersionPath(WaveStore::Version::New), Version(1));
-    EXPECT_EQ(store->VersionBase(), Work() + "take");
+    EXPECT_EQ(store->VersionBase(), Own() + "take");
     EXPECT_TRUE(Versions().empty());
 }
 
@@ -78,6 +78,9 @@ TEST_P(KeptVersions, OnlyTheLastTwoVersionsStay) {
     expected.push_back("take" + std::to_string(k) + ".wav");
     EXPECT_EQ(Versions(), expected);
     EXPECT_EQ(store->Current(), k);
+    // What Undo goes back to: after the first edit, the user's own file.
+    EXPECT_EQ(store->GetVersionPath(WaveStore::Version::Previous),
+              k == 1 ? userPath : Version(k - 1));
     EXPECT_EQ(store->Format().GetLength(), 1000u + 100u * k);
     EXPECT_EQ(ReadAll(userPath), userBytes);
     // The caches of pruned versions go with them.

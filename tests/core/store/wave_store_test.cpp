@@ -1,11 +1,13 @@
 #include "core/store/wave_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 
 #include "core/platform/error.h"
 #include "core/platform/file_system.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wave_maker.h"
 
@@ -50,20 +52,57 @@ TEST_F(StoreTest, WorkingFolderDefaultsToTempInTheHomeAndFollowsTheSetting) {
     EXPECT_EQ(store.GetClipboardPath(), env.dir / "work/Clipbord.wav");
 }
 
+TEST_F(StoreTest, ARelativeWorkingFolderIsTakenFromTheHome) {
+    CwdGuard cwd;
+    std::filesystem::current_path(env.dir.Path());  // anywhere but the home
+    env.profile->WriteString("File", "WorkingFolder", "work/here");
+    WaveStore store(env.services());
+    EXPECT_EQ(store.WorkingFolder(), env.folders.home + "work/here/");
+    EXPECT_TRUE(std::filesystem::is_directory(env.folders.home + "work/here"));
+    EXPECT_FALSE(std::filesystem::exists(env.dir / "work"));
+}
+
+// Whatever is wrong with the working folder, the message names it; the user's file stays.
+TEST_F(StoreTest, AnUnusableWorkingFolderIsNamedInTheMessage) {
+    SmallDisk disk(env.dir / "readonly", 1u << 20);
+    const bool readOnly = disk.Mounted() && ::mount(nullptr, disk.Path().c_str(), nullptr,
+                                                    MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    WriteAll(env.dir / "afile", "a file where the folder should be");
+    const std::string take = UserFile("take.wav");
+    const std::string before = ReadAll(take);
+    for (const std::string& folder : {env.dir / "afile", std::string("/proc"), disk.Path()}) {
+        if (folder == disk.Path() && !readOnly) continue;  // mounting needs root
+        env.profile->WriteString("File", "WorkingFolder", folder);
+        WaveStore store(env.services());
+        try {
+            store.Load(take, true);
+            ADD_FAILURE() << folder << " was taken";
+        } catch (const OrvandoError& e) {
+            EXPECT_NE(
+                std::string(e.what()).find("Cannot write in the working folder " + folder + "/"),
+                std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(ReadAll(take), before);
+    }
+}
+
 TEST_F(StoreTest, LoadOpensTheUsersFileInPlace) {
     WaveStore store(env.services());
     EXPECT_EQ(store.GetVersionPath(WaveStore::Version::Current), "") << "no document";
     const std::string take = UserFile("take.wav", 5000);
     const std::string before = ReadAll(take);
     store.Load(take, true);
-    EXPECT_EQ(store.VersionBase(), env.WorkFolder() + "take");
+    const std::string own = store.OwnFolder();
+    EXPECT_EQ(FolderOf(own.substr(0, own.size() - 1)), env.WorkFolder());
+    EXPECT_EQ(store.VersionBase(), own + "take");
     EXPECT_EQ(store.Format().GetLength(), 5000u);
     EXPECT_EQ(store.ViewReader().GetPath(), take);
-    EXPECT_EQ(store.Writer().GetFilePath(), env.WorkFolder() + "ProcessTemp.wav");
+    EXPECT_EQ(store.Writer().GetFilePath(), own + "ProcessTemp.wav");
     EXPECT_EQ(store.GetVersionPath(WaveStore::Version::Current), take);
     EXPECT_EQ(store.GetVersionPath(WaveStore::Version::Previous), take);
     EXPECT_EQ(store.GetVersionPath(WaveStore::Version::Next), "");
-    EXPECT_EQ(store.GetVersionPath(WaveStore::Version::New), env.WorkFolder() + "take1.wav");
+    EXPECT_EQ(store.GetVersionPath(WaveStore::Version::New), own + "take1.wav");
     EXPECT_FALSE(store.CanUndo());
     EXPECT_FALSE(store.CanRedo());
     EXPECT_EQ(ReadAll(take), before);
@@ -88,11 +127,11 @@ TEST_F(StoreTest, OpeningAnotherFileDeletesTheOldVersionsButNotTheClipboard) {
     CommitCopyOf(store, take);
     CommitCopyOf(store, take);
     EXPECT_EQ(store.Current(), 2);
-    EXPECT_TRUE(FileExists(env.WorkFolder() + "take2.wav"));
+    EXPECT_TRUE(FileExists(store.OwnFolder() + "take2.wav"));
     WriteStaircase(store.GetClipboardPath(), 10);
     store.Load(UserFile("other.wav"), true);
-    EXPECT_FALSE(FileExists(env.WorkFolder() + "take1.wav"));
-    EXPECT_FALSE(FileExists(env.WorkFolder() + "take2.wav"));
+    EXPECT_FALSE(FileExists(store.OwnFolder() + "take1.wav"));
+    EXPECT_FALSE(FileExists(store.OwnFolder() + "take2.wav"));
     EXPECT_TRUE(FileExists(store.GetClipboardPath()));
     EXPECT_TRUE(FileExists(take));
     EXPECT_EQ(store.Current(), 0);
@@ -108,10 +147,107 @@ TEST_F(StoreTest, OpeningOneOfTheWorkingFilesDoesNotDeleteIt) {
     const std::string take = UserFile("take.wav");
     store.Load(take, true);
     CommitCopyOf(store, take);
-    const std::string version = env.WorkFolder() + "take1.wav";
+    const std::string version = store.OwnFolder() + "take1.wav";
     store.Load(version, true);
     EXPECT_EQ(store.Format().GetLength(), 1000u);
     EXPECT_TRUE(FileExists(version));
+}
+
+// A wave in the working folder is the user's: neither it nor a neighbour named like a
+// version file is written or deleted, whether the working folder is "Temp/" or the user's
+// own music folder, and whether the document ends with the store or with the next open.
+TEST_F(StoreTest, TheUsersFilesInTheWorkingFolderAreNeverTouched) {
+    const struct {
+        const char* workingFolder;  // relative to the test's folder; null: the default
+        int edits;
+        bool endByOpening;
+    } cases[] = {{nullptr, 0, false}, {nullptr, 1, false}, {nullptr, 2, true},
+                 {"music", 0, true},  {"music", 1, false}, {"music", 2, false}};
+    for (const auto& c : cases) {
+        TestEnv fresh;
+        std::string work = fresh.WorkFolder();
+        if (c.workingFolder) {
+            work = fresh.dir / (std::string(c.workingFolder) + "/");
+            fresh.profile->WriteString("File", "WorkingFolder", work);
+        }
+        CreateFolder(work);
+        const std::string take = work + "take.wav";
+        WriteStaircase(take, 1000);
+        WriteStaircase(work + "take1.wav", 10);
+        WriteStaircase(work + "take2.wav", 20);
+        const std::string before = ReadAll(take), one = ReadAll(work + "take1.wav"),
+                          two = ReadAll(work + "take2.wav");
+        {
+            WaveStore store(fresh.services());
+            store.Load(take, true);
+            for (int i = 0; i < c.edits; ++i)
+                CommitCopyOf(store, take);
+            EXPECT_EQ(store.Current(), c.edits);
+            if (c.endByOpening) {
+                WriteStaircase(fresh.dir / "other.wav", 10);
+                store.Load(fresh.dir / "other.wav", true);
+            }
+        }
+        const std::string where = std::string(c.workingFolder ? c.workingFolder : "Temp") +
+                                  " after " + std::to_string(c.edits) + " edits";
+        EXPECT_EQ(ReadAll(take), before) << where;
+        EXPECT_EQ(ReadAll(work + "take1.wav"), one) << where;
+        EXPECT_EQ(ReadAll(work + "take2.wav"), two) << where;
+    }
+}
+
+// A file the store did not make never becomes a version, even in its own folder.
+TEST_F(StoreTest, AVersionNeverTakesTheNameOfAFileTheStoreDidNotMake) {
+    WaveStore store(env.services());
+    const std::string take = UserFile("take.wav");
+    store.Load(take, true);
+    const std::string stranger = store.OwnFolder() + "take1.wav";
+    WriteAll(stranger, "put here by someone else");
+    store.Writer().Close();
+    std::filesystem::copy_file(take, store.GetTempPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(store.CommitTemp());
+    EXPECT_EQ(store.Current(), 0);
+    EXPECT_EQ(ReadAll(stranger), "put here by someone else");
+}
+
+// Two programs on one home (the editor and a batch run): each has its own working files,
+// neither takes the other's for leftovers, and each removes its folder when it ends.
+TEST_F(StoreTest, TwoStoresOnOneHomeKeepTheirWorkingFilesApart) {
+    const std::string mine = UserFile("take.wav", 1000);
+    CreateFolder(env.dir / "other");
+    const std::string theirs = env.dir / "other/take.wav";
+    WriteStaircase(theirs, 2000);
+    auto first = std::make_unique<WaveStore>(env.services());
+    auto second = std::make_unique<WaveStore>(env.services());
+    first->Load(mine, true);
+    second->Load(theirs, true);
+    EXPECT_NE(first->GetTempPath(), second->GetTempPath());
+    CommitCopyOf(*first, mine);
+    CommitCopyOf(*second, theirs);
+    EXPECT_NE(first->GetVersionPath(WaveStore::Version::Current),
+              second->GetVersionPath(WaveStore::Version::Current));
+    EXPECT_EQ(first->Format().GetLength(), 1000u);
+    EXPECT_EQ(second->Format().GetLength(), 2000u);
+
+    // A third program starting meanwhile finds no leftovers and deletes nothing.
+    env.ui.QueueAnswer(UiPort::Answer::No);
+    { WaveStore third(env.services()); }
+    EXPECT_TRUE(env.ui.Questions().empty());
+    EXPECT_TRUE(FileExists(first->GetVersionPath(WaveStore::Version::Current)));
+    EXPECT_TRUE(FileExists(second->GetVersionPath(WaveStore::Version::Current)));
+    CommitCopyOf(*first, mine);
+    EXPECT_EQ(first->Current(), 2);
+
+    const std::string firstFolder = first->OwnFolder();
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(firstFolder));
+    EXPECT_EQ(second->Format().GetLength(), 2000u);
+    EXPECT_TRUE(FileExists(second->GetVersionPath(WaveStore::Version::Current)));
+    second.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(env.WorkFolder()));
+    EXPECT_TRUE(FileExists(mine));
+    EXPECT_TRUE(FileExists(theirs));
 }
 
 TEST_F(StoreTest, LeftoverCheckAsksOnceAndDoesWhatTheUserSaid) {
@@ -208,7 +344,12 @@ TEST_F(StoreTest, ResetForANewDocumentForgetsEverything) {
     WaveStore store(env.services());
     store.Load(UserFile("take.wav"), true);
     store.Selection() = {0, 1, 2, SelectionRange::kRight};
+    CommitCopyOf(store, store.SourcePath());
     store.Reset(true);
+    EXPECT_EQ(store.Current(), 0);
+    EXPECT_EQ(store.Top(), 0);
+    EXPECT_FALSE(store.CanUndo());
+    EXPECT_FALSE(store.CanRedo());
     EXPECT_EQ(store.Format().GetLength(), 0u);
     EXPECT_EQ(store.Format().GetRate(), 0u);
     EXPECT_TRUE(store.Selection().IsEmpty());
