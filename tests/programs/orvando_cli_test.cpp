@@ -27,10 +27,11 @@ struct CliRun {
     std::string err;
 };
 
-// Starts the program in `folder` (so relative paths in statements are taken from there) with
+// Starts `program` in `folder` (so relative paths in statements are taken from there) with
 // standard output and error in files, or standard error on `errFd` when given.
-pid_t Start(const std::string& folder, const std::vector<std::string>& args, int errFd) {
-    std::vector<std::string> argv = {BuiltFile("orvando-cli")};
+pid_t Start(const std::string& program, const std::string& folder,
+            const std::vector<std::string>& args, int errFd) {
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -60,6 +61,8 @@ int Wait(pid_t pid) {
 
 struct BatchTest : ::testing::Test {
     TempDir dir;
+    // The built program, its plug-ins beside it; a test may run a copy in a folder of its own.
+    std::string program = BuiltFile("orvando-cli");
 
     std::string Home() const { return dir / "home"; }
 
@@ -70,7 +73,7 @@ struct BatchTest : ::testing::Test {
     }
     CliRun RawCli(const std::vector<std::string>& args) {
         CliRun run;
-        run.status = Wait(Start(dir.Path(), args, -1));
+        run.status = Wait(Start(program, dir.Path(), args, -1));
         run.out = ReadAll(dir.Path() + ".out");
         run.err = ReadAll(dir.Path() + ".err");
         return run;
@@ -175,6 +178,26 @@ TEST_F(BatchTest, ABrokenFileIsAnError) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+// A plug-in in Kfx/ that does not start (no library at all, or one without the effect
+// exports) is a failure: it is told, the run ends with status 1 and nothing after it runs.
+TEST_F(BatchTest, APluginThatDoesNotStartEndsTheRunWithStatusOne) {
+    const std::string folder = dir / "program/";
+    std::filesystem::create_directories(folder + "Kfx");
+    std::filesystem::copy_file(program, folder + "orvando-cli");
+    program = folder + "orvando-cli";
+    WriteAll(folder + "Kfx/Broken.kfx", "not a shared library\n");
+    std::filesystem::copy_file(BuiltFile("Kan/Max.kan"), folder + "Kfx/Exportless.kfx");
+    Staircase(1000);
+    for (const char* name : {"Broken", "Exportless"}) {
+        const CliRun run =
+            Statements({"open take.wav", std::string("effect ") + name, "info", "save out.wav"});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.err, "error: Cannot start plugin.\n") << name;
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.wav")) << name;
+    }
 }
 
 // Every statement is read before the first runs: a bad one anywhere ends the program with
@@ -404,7 +427,7 @@ TEST_F(BatchTest, ATerminalShowsProgress) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     const pid_t pid = Start(
-        dir.Path(),
+        program, dir.Path(),
         {"--home", Home(), "-e", "open take.wav", "-e", "select 0 200000", "-e", "do reverse"},
         slave);
     close(slave);

@@ -35,9 +35,9 @@ struct EffectCommandsTest : FrameFixture {
         }
         wave = env.dir / "take.wav";
         WriteWave16(wave, 2, 44100, samples);
-        for (const char* plugin : {"Kfx/Bandlimit.kfx", "Kfx/Compressor.kfx", "Kfx/Overpress.kfx",
-                                   "Kfx/fx17.kfx", "Kan/Max.kan", "Kan/MeanLevel.kan",
-                                   "Kan/FitMean.kan"})
+        for (const char* plugin :
+             {"Kfx/Bandlimit.kfx", "Kfx/Compressor.kfx", "Kfx/Overpress.kfx", "Kfx/fx17.kfx",
+              "Kan/Max.kan", "Kan/MeanLevel.kan", "Kan/FitMean.kan"})
             env.InstallPlugin(plugin);
         // Real Fade is the plug-in fx34.kfx when it is there; any effect plug-in will do.
         std::filesystem::create_symlink(BuiltFile("Kfx/Bandlimit.kfx"),
@@ -46,7 +46,8 @@ struct EffectCommandsTest : FrameFixture {
 
     // Runs `id` from the menus and answers the effect dialog it opens with OK or Cancel;
     // message boxes on the way (an analysis result) are accepted.
-    void RunAnswering(uint32_t id, bool ok, const std::function<void(EffectDialog&)>& prepare = {}) {
+    void RunAnswering(uint32_t id, bool ok,
+                      const std::function<void(EffectDialog&)>& prepare = {}) {
         QTimer answer;
         answer.setInterval(5);
         QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -139,6 +140,37 @@ TEST_F(EffectCommandsTest, OkRunsTheEffectAndCancelChangesNothing) {
         EXPECT_NE(Current(), before) << lastTitle.toStdString();
         EXPECT_TRUE(ReadAll(Current()) != samples) << lastTitle.toStdString() << ": unchanged";
         EXPECT_TRUE(Doc().IsModified());
+    }
+}
+
+// A plug-in in Kfx/ that does not start is reported with a stop box, and the wave stays.
+TEST_F(EffectCommandsTest, APluginThatDoesNotStartIsReported) {
+    const std::string kfx = env.folders.program + "Kfx/";
+    WriteAll(kfx + "Broken.kfx", "not a shared library\n");
+    std::filesystem::create_symlink(BuiltFile("Kan/Max.kan"), kfx + "Exportless.kfx");
+    Start();
+    Open(wave);
+    for (const char* file : {"Broken.kfx", "Exportless.kfx"}) {
+        SCOPED_TRACE(file);
+        uint32_t id = 0;
+        for (const EffectRow& row : Doc().Effects().EffectRows())
+            if (row.file == file) id = row.command;
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(frame->CommandEnabled(id));
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        WhenModal<QMessageBox> box([&](QMessageBox* shown) {
+            text = shown->text();
+            icon = shown->icon();
+            shown->accept();
+        });
+        frame->RunCommand(id);
+        Settle();
+        ASSERT_TRUE(box.Fired());
+        EXPECT_EQ(text.toStdString(), "Cannot start plugin.");
+        EXPECT_EQ(icon, QMessageBox::Critical);
+        EXPECT_EQ(Doc().Store().Current(), 0);
+        EXPECT_FALSE(Doc().IsModified());
     }
 }
 
