@@ -421,6 +421,34 @@ TEST_F(BatchTest, EffectsTakeTheirValuesAndRememberThem) {
     EXPECT_EQ(run.out, "");
 }
 
+// A value given to an effect reaches it as given, not as the knob's angle gives it back:
+// 44100 Hz is 44100 Hz whatever the rate converted from, and 10 ms are 441 frames (10 × 44.1).
+TEST_F(BatchTest, GivenValuesReachTheEffectExactly) {
+    for (const uint32_t rate : {48000u, 22050u, 44100u}) {
+        SCOPED_TRACE(rate);
+        WriteWave16(dir / "rate.wav", 2, rate, std::vector<int16_t>(2 * 4800, 1000));
+        const CliRun run =
+            Statements({"open rate.wav", "effect \"Sample Rate Convert\" 44100", "info"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string converted = rate == 44100 ? "version=0 top=0" : "version=1 top=1";
+        EXPECT_NE(run.out.find(" rate=44100 "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(converted), std::string::npos) << "equal rates make no version";
+    }
+
+    // The silence around the sound is cut to rooms of 441 frames; the next run remembers them.
+    std::vector<int16_t> samples(2 * 5000, 0);
+    std::fill(samples.begin() + 2 * 2000, samples.begin() + 2 * 3000, int16_t(1000));
+    WriteWave16(dir / "quiet.wav", 2, 44100, samples);
+    for (const char* values : {" -96 10 -96 10", ""}) {
+        SCOPED_TRACE(values);
+        const CliRun run = Statements({"open quiet.wav",
+                                       std::string("effect \"Both Ends Silence Delete\"") + values,
+                                       "save cut.wav"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(FramesIn(dir / "cut.wav"), 441u + 1000 + 441);
+    }
+}
+
 // On a terminal, jobs draw a progress bar on standard error and take it away when they end.
 TEST_F(BatchTest, ATerminalShowsProgress) {
     Staircase(300000);
