@@ -217,21 +217,18 @@ TEST_F(EffectDialogModelTest, PreviewAndBypassSendTheirCommandsAndSetTheHook) {
 TEST_F(EffectDialogModelTest, APresetHoldsTheNameTheAnglesAndTheHelpText) {
     auto model = Make();
     const double angles[] = {0.1, -2.3, 2.3, 1.0 / 3.0};
-    for (int i = 0; i < 4; ++i)
-        model->Knob(i).SetAngle(angles[i]);
+    for (int i = 0; i < 4; ++i) model->Knob(i).SetAngle(angles[i]);
     const std::vector<uint8_t> bytes = model->SavePreset();
     ArchiveWriter expected;
     expected.String("Dial");
-    for (double angle : angles)
-        expected.Double(angle);
+    for (double angle : angles) expected.Double(angle);
     expected.String("");
     EXPECT_EQ(bytes, expected.Bytes());
 
     // Read back bit for bit, help text included, past the turn too.
     ArchiveWriter other;
     other.String("Dial");
-    for (double angle : {3.0, 0.25, -1.5, 1.0 / 7.0})
-        other.Double(angle);
+    for (double angle : {3.0, 0.25, -1.5, 1.0 / 7.0}) other.Double(angle);
     other.String("ゆっくり回す");
     ASSERT_EQ(model->LoadPreset(other.Bytes()), EffectDialogModel::PresetLoad::kLoaded);
     EXPECT_EQ(model->Knob(0).Angle(), 3.0);

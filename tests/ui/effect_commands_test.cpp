@@ -35,9 +35,9 @@ struct EffectCommandsTest : FrameFixture {
         }
         wave = env.dir / "take.wav";
         WriteWave16(wave, 2, 44100, samples);
-        for (const char* plugin :
-             {"Kfx/Bandlimit.kfx", "Kfx/Compressor.kfx", "Kfx/Overpress.kfx", "Kfx/fx17.kfx",
-              "Kan/Max.kan", "Kan/MeanLevel.kan", "Kan/FitMean.kan"})
+        for (const char* plugin : {"Kfx/Bandlimit.kfx", "Kfx/Compressor.kfx", "Kfx/Overpress.kfx",
+                                   "Kfx/fx17.kfx", "Kan/Max.kan", "Kan/MeanLevel.kan",
+                                   "Kan/FitMean.kan"})
             env.InstallPlugin(plugin);
         // Real Fade is the plug-in fx34.kfx when it is there; any effect plug-in will do.
         std::filesystem::create_symlink(BuiltFile("Kfx/Bandlimit.kfx"),
@@ -46,8 +46,7 @@ struct EffectCommandsTest : FrameFixture {
 
     // Runs `id` from the menus and answers the effect dialog it opens with OK or Cancel;
     // message boxes on the way (an analysis result) are accepted.
-    void RunAnswering(uint32_t id, bool ok,
-                      const std::function<void(EffectDialog&)>& prepare = {}) {
+    void RunAnswering(uint32_t id, bool ok, const std::function<void(EffectDialog&)>& prepare = {}) {
         QTimer answer;
         answer.setInterval(5);
         QObject::connect(&answer, &QTimer::timeout, [&] {
