@@ -35,8 +35,7 @@ std::unique_ptr<EffectHolder> LoadEffectPlugin(const Services& services, const s
     std::unique_ptr<EffectHolder> holder = StartPlugin(services, file);
     // One that is there but does not start is a failure, shown as every failure is: with
     // the stop icon, so that a batch run does not end as if the effect had been applied.
-    if (!holder && services.ui)
-        services.ui->ShowMessage("Cannot start plugin.", UiPort::Icon::Stop);
+    if (!holder && services.ui) services.ui->ShowMessage(kCannotStartPlugin, UiPort::Icon::Stop);
     return holder;
 }
 

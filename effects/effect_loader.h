@@ -9,6 +9,9 @@ namespace orvando {
 
 struct Services;
 
+// What the user is told of a plug-in that is there but does not start.
+inline constexpr const char* kCannotStartPlugin = "Cannot start plugin.";
+
 // The start of an effect command for the plug-in Kfx/`file`: asks the library for its
 // interface version and loads it as a version-1 or version-2 effect. Null when the command
 // is to end: a missing file ends it silently; a file that does not start (no library, no

@@ -182,6 +182,7 @@ TEST_F(BatchTest, ABrokenFileIsAnError) {
 
 // A plug-in in Kfx/ that does not start (no library at all, or one without the effect
 // exports) is a failure: it is told, the run ends with status 1 and nothing after it runs.
+// The same holds for the filter plug-in that Sample Rate Convert needs.
 TEST_F(BatchTest, APluginThatDoesNotStartEndsTheRunWithStatusOne) {
     const std::string folder = dir / "program/";
     std::filesystem::create_directories(folder + "Kfx");
@@ -189,14 +190,15 @@ TEST_F(BatchTest, APluginThatDoesNotStartEndsTheRunWithStatusOne) {
     program = folder + "orvando-cli";
     WriteAll(folder + "Kfx/Broken.kfx", "not a shared library\n");
     std::filesystem::copy_file(BuiltFile("Kan/Max.kan"), folder + "Kfx/Exportless.kfx");
+    std::filesystem::copy_file(BuiltFile("Kan/Max.kan"), folder + "Kfx/fx17.kfx");
     Staircase(1000);
-    for (const char* name : {"Broken", "Exportless"}) {
-        const CliRun run =
-            Statements({"open take.wav", std::string("effect ") + name, "info", "save out.wav"});
-        EXPECT_EQ(run.status, 1) << name;
-        EXPECT_EQ(run.err, "error: Cannot start plugin.\n") << name;
-        EXPECT_EQ(run.out, "") << name;
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.wav")) << name;
+    for (const char* effect :
+         {"effect Broken", "effect Exportless", "effect \"Sample Rate Convert\" 22050"}) {
+        const CliRun run = Statements({"open take.wav", effect, "info", "save out.wav"});
+        EXPECT_EQ(run.status, 1) << effect;
+        EXPECT_EQ(run.err, "error: Cannot start plugin.\n") << effect;
+        EXPECT_EQ(run.out, "") << effect;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.wav")) << effect;
     }
 }
 
