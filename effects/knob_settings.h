@@ -11,9 +11,9 @@ class Profile;
 
 // The knobs of an effect's dialog as the settings remember them: one angle per parameter,
 // in the section named by the effect's `name`, keys "0" to "9", written with "%f"; a knob
-// that delivers a typed value also keeps that value, exactly, under "Value0" to "Value9". Until the
-// dialog's own model comes, this is the part of it the document needs to run an effect with
-// the values the user last chose.
+// that delivers a typed value also keeps that value, exactly, under "Value0" to "Value9".
+// Until the dialog's own model comes, this is the part of it the document needs to run an
+// effect with the values the user last chose.
 using EffectKnobs = std::array<KnobValue, FrameEffect::kMaxParams>;
 
 // The knobs of `effect`'s parameters (after DescribeParams) at their remembered angles,
