@@ -135,6 +135,11 @@ bool COrvandoDoc::AskBuiltInParams(FrameEffect& params) {
 }
 
 void COrvandoDoc::SampleRateConvertCommand() {
+    // Without its filter plug-in the run would refuse as if nothing had been asked of it.
+    if (!RateConvertStage::FilterPluginStarts(services_.folders)) {
+        if (services_.ui) services_.ui->ShowMessage(kCannotStartPlugin, UiPort::Icon::Stop);
+        return;
+    }
     RateConvertParams params;
     if (!AskBuiltInParams(params)) return;
     const auto target = static_cast<uint32_t>(std::trunc(params.paramValues[0]));

@@ -5,17 +5,14 @@
 #include "effects/plugin_files.h"
 
 namespace orvando {
+namespace {
 
-std::unique_ptr<EffectHolder> LoadEffectPlugin(const Services& services, const std::string& file) {
+// The plug-in as a version-1 or version-2 effect, or null when it does not start as either.
+std::unique_ptr<EffectHolder> StartPlugin(const Services& services, const std::string& file) {
     switch (ProbeVersion(services.folders, file)) {
         case 1: {
             auto plugin = std::make_unique<PluginEffect>(services.folders, services.profile);
-            if (!plugin->Load(file)) {
-                // A failure, shown as every failure is: with the stop icon.
-                if (services.ui)
-                    services.ui->ShowMessage("Cannot start plugin.", UiPort::Icon::Stop);
-                return nullptr;
-            }
+            if (!plugin->Load(file)) return nullptr;
             return std::make_unique<EffectHolder>(std::move(plugin));
         }
         case 2: {
@@ -28,6 +25,18 @@ std::unique_ptr<EffectHolder> LoadEffectPlugin(const Services& services, const s
         default:
             return nullptr;
     }
+}
+
+}  // namespace
+
+std::unique_ptr<EffectHolder> LoadEffectPlugin(const Services& services, const std::string& file) {
+    // A file removed since the menus were built ends the command as its missing item would.
+    if (!PluginFileExists(services.folders, file)) return nullptr;
+    std::unique_ptr<EffectHolder> holder = StartPlugin(services, file);
+    // One that is there but does not start is a failure, shown as every failure is: with
+    // the stop icon, so that a batch run does not end as if the effect had been applied.
+    if (!holder && services.ui) services.ui->ShowMessage(kCannotStartPlugin, UiPort::Icon::Stop);
+    return holder;
 }
 
 }  // namespace orvando

@@ -57,6 +57,7 @@ std::string Word(double value, const char* const (&words)[N], const char* other)
 
 void KnobValue::SetType(uint32_t code) {
     type_ = code;
+    typed_.reset();
     if (code & kCustomRange) {
         double a = code & 0xFF;
         double b = (code >> 8) & 0xFF;
@@ -83,6 +84,7 @@ void KnobValue::SetType(uint32_t code) {
 
 void KnobValue::SetAngle(double angle) {
     angle_ = std::isnan(angle) ? kMinAngle : std::clamp(angle, kMinAngle, kMaxAngle);
+    typed_.reset();
 }
 
 double KnobValue::LinearValue() const {
@@ -91,19 +93,22 @@ double KnobValue::LinearValue() const {
 }
 
 double KnobValue::Value() const {
+    // A typed value stands for the linear value it turned the knob to, after the mapping of
+    // codes 11 and 33; the truncations and caps still apply to it.
     const double v = LinearValue();
-    if (type_ & kTruncate) return std::trunc(v);
+    if (type_ & kTruncate) return std::trunc(typed_.value_or(v));
     switch (type_) {
         case kFrequency:
-            return std::min(v, sampleRate_ / 2.0);
+            return std::min(typed_.value_or(v), sampleRate_ / 2.0);
         case kPowerOfTwo:
-            return std::exp2(v);
+            return typed_.value_or(std::exp2(v));
         case kInteger:
-            return std::trunc(v);
+            return std::trunc(typed_.value_or(v));
         case kOctaveFrequency:
-            return std::min(22000.0 * std::exp2(v - 10.0), (sampleRate_ - 100.0) / 2.0);
+            return std::min(typed_.value_or(22000.0 * std::exp2(v - 10.0)),
+                            (sampleRate_ - 100.0) / 2.0);
         default:
-            return v;
+            return typed_.value_or(v);
     }
 }
 
@@ -111,6 +116,7 @@ void KnobValue::SetValue(double value) {
     double x = value;
     if (type_ == kPowerOfTwo) x = std::log2(value);
     if (type_ == kOctaveFrequency) x = std::log2(value / 22000.0) + 10.0;
+    typed_.reset();
     if (std::isnan(x) || x < min_) {
         angle_ = kMinAngle;
     } else if (x > max_) {
@@ -120,6 +126,7 @@ void KnobValue::SetValue(double value) {
         angle_ = kMinAngle;
     } else {
         angle_ = (x - min_) / range_ * (kMaxAngle - kMinAngle) + kMinAngle;
+        typed_ = value;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sdk/param_type.h"
@@ -16,6 +17,11 @@ namespace orvando {
 // by 0.01 and makes the parameter an integer one (the stored type becomes 12); bit 19
 // multiplies A and B by 100 unless bit 18 is set; the range is [min(A, B), max(A, B)].
 // Bit 20, on any code, truncates the delivered value toward zero.
+//
+// A value typed in (or handed over by a script) inside the range is delivered as typed, with
+// the type's own truncation and caps; the angle follows it, but the value does not go through
+// the angle and back, which would lose it (44100 Hz coming out as 44099.99). Turning the
+// knob in any way takes the value from the angle again.
 class KnobValue {
   public:
     static constexpr double kMinAngle = -2.3;
@@ -45,14 +51,20 @@ class KnobValue {
     void Turn(double step) { SetAngle(angle_ + step); }
     // An angle as a preset file stores it, beyond the turn too (the value stays within the
     // range); a value that is not a number turns the knob fully left.
-    void SetStoredAngle(double angle) { angle_ = angle == angle ? angle : kMinAngle; }
+    void SetStoredAngle(double angle) {
+        angle_ = angle == angle ? angle : kMinAngle;
+        typed_.reset();
+    }
 
     // min + (angle + 2.3) × range / 4.6, clamped to [min, max].
     double LinearValue() const;
     // The value handed to the effect.
     double Value() const;
-    // Turns the knob to where it delivers `value` (fully left or right beyond the range).
+    // Turns the knob to where it delivers `value` (fully left or right beyond the range);
+    // inside the range it delivers `value` itself until the knob turns.
     void SetValue(double value);
+    // The value typed in that the knob still delivers, if any.
+    const std::optional<double>& Typed() const { return typed_; }
     // The text shown under the knob for Value().
     std::string DisplayText() const;
     // The text of `value` for a knob of stored type `type`; atTop: the knob stands at its
@@ -66,6 +78,7 @@ class KnobValue {
     double range_ = 100.0;
     double sampleRate_ = 44100.0;
     double angle_ = 0.0;
+    std::optional<double> typed_;
 };
 
 }  // namespace orvando

@@ -133,12 +133,20 @@ void RateConvertStage::AdjustLength(uint32_t* length) {
     *length = total_;
 }
 
+FrameEffect* RateConvertStage::StartFilterPlugin(EffectLibrary& library) {
+    return library.Load("fx17.kfx") ? library.Create() : nullptr;
+}
+
+bool RateConvertStage::FilterPluginStarts(const Folders& folders) {
+    EffectLibrary library(folders);
+    return StartFilterPlugin(library) != nullptr;
+}
+
 bool RateConvertStage::Begin() {
     if (sourceRate_ == targetRate_ || sourceRate_ == 0 || targetRate_ == 0) return false;
     filter_.cutoff = cutoff_ * 0.99;
     filter_.Start();
-    if (!pluginLibrary_.Load("fx17.kfx")) return false;
-    pluginFilter_ = pluginLibrary_.Create();
+    pluginFilter_ = StartFilterPlugin(pluginLibrary_);
     if (!pluginFilter_) return false;
     FrameEffect& plug = *pluginFilter_;
     plug.option.sampleRate = static_cast<int32_t>(higherRate_);

@@ -34,6 +34,9 @@ class RateConvertStage : public StreamStage {
     void AdjustLength(uint32_t* length) override;
     // Refuses equal rates and a missing or unusable fx17.kfx; otherwise sets up both filters.
     bool Begin() override;
+    // Whether fx17.kfx loads and hands out its effect, as Begin needs it (the library is
+    // released again). On the user-interface thread, before a run.
+    static bool FilterPluginStarts(const Folders& folders);
     bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override;
 
     uint32_t HigherRate() const { return higherRate_; }
@@ -56,6 +59,8 @@ class RateConvertStage : public StreamStage {
     uint32_t ExactPhases() const { return exactPhases_; }
 
   private:
+    // Loads fx17.kfx into `library`: its effect, or null when it does not start.
+    static FrameEffect* StartFilterPlugin(EffectLibrary& library);
     // Both filters over a block of frames at the higher rate, in place.
     void RunFilters(StereoFrame* frames, uint32_t count);
     // Appends frames of the stream the interpolation reads, dropping the filters' delay.

@@ -46,6 +46,10 @@ void MarkList::Resort() {
     std::stable_sort(marks_.begin(), marks_.end());
 }
 
+void MarkList::DropBeyond(uint32_t length) {
+    std::erase_if(marks_, [length](uint32_t m) { return m > length; });
+}
+
 int MarkList::FindInRange(uint32_t lo, uint32_t hi) const {
     for (size_t i = marks_.size(); i-- > 0;) {
         if (marks_[i] >= lo && marks_[i] < hi) return static_cast<int>(i);

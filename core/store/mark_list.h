@@ -24,6 +24,8 @@ class MarkList : public EditListener {
     void RemoveAt(size_t index);
     void Clear() { marks_.clear(); }
     void Resort();
+    // Marks after `length` go: a wave has none beyond its end.
+    void DropBeyond(uint32_t length);
     // The highest index with lo ≤ mark < hi, or −1.
     int FindInRange(uint32_t lo, uint32_t hi) const;
     // prev: the last mark below frame (0 if none); next: the first at or above it (kNone).

@@ -53,9 +53,16 @@ void PeakSummary::Allocate(uint32_t entries) {
     spanCount_ = 0;
 }
 
+uint32_t PeakSummary::Block() const {
+    return zoom_ && zoom_->block > 0 ? uint32_t(zoom_->block) : 32;
+}
+
+uint32_t PeakSummary::ExpectedEntries() const {
+    return format_ ? format_->GetLength() / Block() : 0;
+}
+
 void PeakSummary::Reset() {
-    const uint32_t block = zoom_ && zoom_->block > 0 ? uint32_t(zoom_->block) : 32;
-    Allocate(format_ ? format_->GetLength() / block : 0);
+    Allocate(ExpectedEntries());
 }
 
 void PeakSummary::Clear() {
@@ -117,7 +124,7 @@ void SpanMinMax(const float* s, uint32_t n, float* lo0, float* lo1, float* hi0, 
 }  // namespace
 
 void PeakSummary::Add(const StereoFrame* frames, uint32_t count) {
-    const uint32_t span = 2 * (zoom_ && zoom_->block > 0 ? uint32_t(zoom_->block) : 32);
+    const uint32_t span = 2 * Block();
     const float* s = &frames->left;
     while (count > 0) {
         const uint32_t n = std::min(count, span - spanCount_);
@@ -149,41 +156,46 @@ bool PeakSummary::IsCacheValid(const std::string& cachePath, const std::string& 
     uint8_t head[8];
     if (!file.Open(cachePath, File::Mode::Read) || file.ReadAt(0, head, 8) != 8) return false;
     const auto time = FileModTime(wavePath);
-    const uint32_t block = zoom_ && zoom_->block > 0 ? uint32_t(zoom_->block) : 32;
-    const uint32_t expected = format_ ? format_->GetLength() / block : 0;
-    return time && Get32(head + 4) == static_cast<uint32_t>(*time) && Get32(head) == expected;
+    return time && Get32(head + 4) == static_cast<uint32_t>(*time) &&
+           Get32(head) == ExpectedEntries();
 }
 
 bool PeakSummary::LoadCache(const std::string& cachePath) {
     File file;
     if (!file.Open(cachePath, File::Mode::Read)) return false;
-    const uint64_t size = file.Size();
-    // Nothing is allocated before the sizes have been checked against the file.
-    if (size < kCacheHead + 4 || size > (uint64_t(1) << 32)) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (file.ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) return false;
-    const uint32_t count = Get32(bytes.data());
+    // The head and the mark count say how long the file must be, and the wave's length how
+    // many entries it may hold: nothing more is read or allocated until the file is exactly
+    // that long, so a padded or lying cache costs no memory.
+    uint8_t head[kCacheHead + 4];
+    if (file.ReadAt(0, head, sizeof head) != sizeof head) return false;
+    const uint32_t count = Get32(head);
+    const uint64_t markBytes = 4 + 4 * uint64_t(Get32(head + kCacheHead));
+    if (count != ExpectedEntries() || file.Size() != kCacheHead + markBytes + 4 * uint64_t(count))
+        return false;
+    std::vector<uint8_t> markData(static_cast<size_t>(markBytes));
     MarkList marks;
     size_t used = 0;
-    if (!marks.Load(bytes.data() + kCacheHead, bytes.size() - kCacheHead, &used)) return false;
-    const size_t arrays = bytes.size() - kCacheHead - used;
-    if (arrays != 4 * uint64_t(count)) return false;
+    if (file.ReadAt(kCacheHead, markData.data(), markData.size()) != markData.size() ||
+        !marks.Load(markData.data(), markData.size(), &used))
+        return false;
+    marks.DropBeyond(format_ ? format_->GetLength() : 0);
 
     Allocate(count);
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        const uint8_t* p = bytes.data() + kCacheHead + used;
-        if (count) {
-            std::memcpy(left_.data(), p, 2 * size_t(count));
-            std::memcpy(right_.data(), p + 2 * size_t(count), 2 * size_t(count));
-        }
-        // Every entry of a loaded cache can be drawn.
-        filled_.store(count, std::memory_order_release);
+    // Like a run's writer: entries are written before `filled` moves on, so the view, which
+    // copies only filled entries, needs no lock here.
+    const uint64_t arrays = kCacheHead + markBytes;
+    const size_t half = 2 * size_t(count);
+    if (count && (file.ReadAt(arrays, left_.data(), half) != half ||
+                  file.ReadAt(arrays + half, right_.data(), half) != half)) {
+        Clear();  // shortened while it was read
+        return false;
     }
+    // Every entry of a loaded cache can be drawn.
+    filled_.store(count, std::memory_order_release);
     if (selection_) {
-        selection_->channel = static_cast<int32_t>(Get32(bytes.data() + 8));
-        selection_->start = Get32(bytes.data() + 12);
-        selection_->end = Get32(bytes.data() + 16);
+        selection_->channel = static_cast<int32_t>(Get32(head + 8));
+        selection_->start = Get32(head + 12);
+        selection_->end = Get32(head + 16);
     }
     if (marks_) *marks_ = marks;
     return true;

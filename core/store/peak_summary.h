@@ -46,13 +46,16 @@ class PeakSummary : public BlockObserver {
     // The cache file of a wave: Cache/<title of the wave>.kpc in the home folder.
     // Valid when it stores the wave's modification time and the entry count of its length.
     bool IsCacheValid(const std::string& cachePath, const std::string& wavePath) const;
-    // Restores entries, selection and marks; false (and an empty summary, records untouched)
-    // when the file is not a complete cache.
+    // Restores entries, selection and marks (those beyond the wave's end dropped); false (and
+    // the records untouched) when the file is not exactly a cache of the wave's entry count.
     bool LoadCache(const std::string& cachePath);
     // Writes the cache; false when it could not be written.
     bool SaveCache(const std::string& cachePath, const std::string& wavePath) const;
 
   private:
+    // Frames per block, and the entries a summary of the wave's length holds.
+    uint32_t Block() const;
+    uint32_t ExpectedEntries() const;
     void Allocate(uint32_t entries);
     void Append(float maximumLeft, float maximumRight, float minimumLeft, float minimumRight);
 

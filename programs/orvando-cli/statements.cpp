@@ -604,8 +604,8 @@ may be double-quoted). Each one returns when the jobs it started have ended.
                                dialog: "Auto Maximize", "Sample Rate Convert", "Both Ends
                                Silence Delete", "Both Ends Silence Insert", "Real Fade",
                                "Real Mix" clipboard|PATH. Values are the parameters'
-                               delivered values in order; missing ones keep the knobs'
-                               remembered positions
+                               delivered values in order, handed over exactly; missing
+                               ones keep the knobs' remembered values
   analyse NAME                 an analysis ("Average", "Range Average", "Average for Auto
                                Maximize", Max); prints its result
   format BITS CHANNELS         Set Out Format (8, 16 or 24; 1 or 2)

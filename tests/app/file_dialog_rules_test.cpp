@@ -57,6 +57,17 @@ TEST(RecentListTest, MostRecentFirstWithoutRepeatsAndBoundedInSize) {
     EXPECT_EQ(list.At(5), "");
 }
 
+// A path added again leaves its earlier place, wherever that was, and takes no second one.
+TEST(RecentListTest, APathAddedAgainMovesToTheTop) {
+    RecentList list("FileOpen", "Folder%d", 10);
+    for (const char* folder : {"/a/", "/b/", "/c/", "/a/"}) list.Add(folder);
+    EXPECT_EQ(list.Entries(), (std::vector<std::string>{"/a/", "/c/", "/b/"}));
+    list.Add("/b/");
+    EXPECT_EQ(list.Entries(), (std::vector<std::string>{"/b/", "/a/", "/c/"}));
+    list.Add("/b/");
+    EXPECT_EQ(list.Entries(), (std::vector<std::string>{"/b/", "/a/", "/c/"}));
+}
+
 TEST(RecentListTest, WrittenAndReadBackThroughTheSettings) {
     test::TempDir dir;
     Profile profile(dir / "Orvando.ini");

@@ -118,6 +118,39 @@ TEST_F(EffectDialogModelTest, ClosingRemembersEveryAngleAndHandsTheValuesOver) {
     EXPECT_EQ(PostedIds(), (std::vector<uint32_t>{cmd::kStopPlay}));
 }
 
+// A typed value is remembered beside the angle, and comes back exactly while the angle is
+// still the one it was stored with.
+TEST_F(EffectDialogModelTest, ATypedValueIsRememberedBesideItsAngle) {
+    auto model = Make();
+    model->Knob(0).SetValue(10.0);
+    model->Knob(2).SetValue(3.0);
+    model->Close();
+    const std::string angle = env.profile->GetString("Dial", "0", "");
+    EXPECT_EQ(angle, "-1.840000") << "the angle as before";
+    EXPECT_EQ(env.profile->GetString("Dial", "Value0", ""), "10") << "and the value beside it";
+    EXPECT_EQ(effect.paramValues[0], 10.0);
+    EXPECT_EQ(effect.paramValues[2], 3.0);
+
+    model = Make();
+    EXPECT_EQ(model->Knob(0).Value(), 10.0);
+    EXPECT_EQ(model->Knob(2).Value(), 3.0);
+    EXPECT_FALSE(model->Knob(1).Typed());
+    // Turned, the knob gives the angle's value, and so it does the next time.
+    model->Knob(0).Turn(0.0);
+    model->Close();
+    EXPECT_EQ(env.profile->GetString("Dial", "Value0", "gone"), "");
+    model = Make();
+    EXPECT_FALSE(model->Knob(0).Typed());
+    EXPECT_EQ(model->Knob(2).Value(), 3.0);
+    model->Close();
+
+    // An angle changed behind the program's back wins over the value stored with another.
+    env.profile->WriteString("Dial", "2", "1.000000");
+    model = Make();
+    EXPECT_FALSE(model->Knob(2).Typed());
+    EXPECT_DOUBLE_EQ(model->Knob(2).Angle(), 1.0);
+}
+
 TEST_F(EffectDialogModelTest, TheWheelTurnsBySquaredNotchesAndTwelveTimesWithShift) {
     auto model = Make();
     struct Case {

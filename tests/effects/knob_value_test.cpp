@@ -305,6 +305,49 @@ TEST(KnobValueTest, TypedValuesInsideTheRangeComeBackAsTyped) {
     }
 }
 
+// A typed value is what the effect gets, to the last bit: the angle only follows it. Going
+// through the angle and back would hand 44099.99 Hz for 44100, or 9.99 ms for 10.
+TEST(KnobValueTest, TypedValuesAreDeliveredExactly) {
+    const uint32_t customInteger = KnobValue::kCustomRange | KnobValue::kIntegerRange | 10u << 8;
+    const struct {
+        uint32_t code;
+        double rate;
+        double typed;
+        double delivered;
+        const char* shown;
+    } cases[] = {
+        {34, 44100, 44100, 44100, "44.1k"},
+        {34, 44100, 22050, 22050, "22.1k"},
+        {34, 44100, 48000, 48000, "48.0k"},
+        {28, 44100, 10, 10, "10.0"},
+        {29, 44100, 0.3333, 0.3333, "0.33"},
+        {0, 44100, 33.3, 33.3, "33.3"},
+        {11, 44100, 3, 3, "3.00"},
+        {4, 44100, 1234.5, 1234.5, "1.23k"},
+        {4, 2000, 1500, 1000, "1.00k"},  // still at most half the rate
+        {33, 44100, 1000, 1000, "1.00k"},
+        {33, 30000, 20000, 14950, nullptr},  // still at most (rate - 100) / 2
+        // Integer parameters stay integers: whole numbers come through, others truncate.
+        {12, 44100, 7, 7, "7"},
+        {12, 44100, -7.9, -7, "-7"},
+        {customInteger, 44100, 3, 3, "3"},
+        {KnobValue::kTruncate | 0u, 44100, 42, 42, "42.0"},
+        {KnobValue::kTruncate | 0u, 44100, 42.9, 42, "42.0"},
+    };
+    for (const auto& c : cases) {
+        KnobValue knob = Knob(c.code, 0.0, c.rate);
+        knob.SetValue(c.typed);
+        EXPECT_EQ(knob.Value(), c.delivered) << c.code << " typed " << c.typed;
+        if (c.shown) {
+            EXPECT_EQ(knob.DisplayText(), c.shown) << c.code << " typed " << c.typed;
+        }
+        // Once the knob turns, its angle gives the value again.
+        const KnobValue turned = Knob(c.code, knob.Angle(), c.rate);
+        knob.Turn(0.0);
+        EXPECT_EQ(knob.Value(), turned.Value()) << c.code << " typed " << c.typed;
+    }
+}
+
 TEST(KnobValueTest, TurningStopsAtBothEnds) {
     KnobValue knob;
     knob.Turn(1.0);

@@ -292,20 +292,27 @@ TEST_F(PluginLoadingTest, VersionTwoLibraryWithoutAnEffectLoadsButCreatesNothing
 // ---- The effect command's first steps -----------------------------------------------------
 
 struct LoaderCase {
-    const char* built;
-    int32_t version;  // of the holder; 0: no effect
-    bool told;        // "Cannot start plugin." shown
+    const char* built;  // "" stands for a file that is no library at all
+    int32_t version;    // of the holder; 0: no effect, and "Cannot start plugin." shown
 };
 void PrintTo(const LoaderCase& c, std::ostream* os) {
-    *os << c.built;
+    *os << (c.built[0] ? c.built : "no library");
 }
 
 class LoaderCases : public PluginLoadingTest, public ::testing::WithParamInterface<LoaderCase> {};
 
-TEST_P(LoaderCases, VersionOneFailuresAreToldOthersEndSilently) {
+// A plug-in file that is there but does not start, whatever the reason, is a failure the
+// user is told of; the command must not end as if it had run.
+TEST_P(LoaderCases, APluginThatDoesNotStartIsTold) {
     const LoaderCase c = GetParam();
     // Under a name of the effect table, as a command would ask for it.
-    const std::string path = Install(c.built, "fx05.kfx");
+    std::string path = env.folders.program + "Kfx/fx05.kfx";
+    if (c.built[0]) {
+        path = Install(c.built, "fx05.kfx");
+    } else {
+        std::filesystem::create_directories(env.folders.program + "Kfx");
+        WriteAll(path, "not a shared library\n");
+    }
     std::unique_ptr<EffectHolder> holder = LoadEffectPlugin(env.services(), "fx05.kfx");
 
     ASSERT_EQ(holder != nullptr, c.version != 0);
@@ -316,7 +323,7 @@ TEST_P(LoaderCases, VersionOneFailuresAreToldOthersEndSilently) {
     }
     EXPECT_FALSE(LibraryLoaded(path));
     const auto messages = env.ui.Messages();
-    if (c.told) {
+    if (c.version == 0) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, "Cannot start plugin.");
         EXPECT_EQ(messages[0].icon, UiPort::Icon::Stop);
@@ -327,19 +334,19 @@ TEST_P(LoaderCases, VersionOneFailuresAreToldOthersEndSilently) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loader, LoaderCases,
-    ::testing::Values(
-        LoaderCase{"v1_full.kfx", 1, false}, LoaderCase{"v1_minimal.kfx", 1, false},
-        LoaderCase{"v2_gain.kfx", 2, false}, LoaderCase{"v1_no_GetParamNum.kfx", 0, true},
-        LoaderCase{"v1_no_GetParamType.kfx", 0, true}, LoaderCase{"v1_no_SetParam.kfx", 0, true},
-        LoaderCase{"v1_no_Init.kfx", 0, true}, LoaderCase{"v1_no_Proceed.kfx", 0, true},
-        LoaderCase{"v1_no_GetKfxName.kfx", 0, true}, LoaderCase{"v1_no_GetParamName.kfx", 0, true},
-        // No GetKfxVer: the probe answers 0.
-        LoaderCase{"v1_no_GetKfxVer.kfx", 0, false}, LoaderCase{"v1_version3.kfx", 0, false},
-        // Version 2 without a GetEffect, although it has every version-1 export.
-        LoaderCase{"v1_version2.kfx", 0, false}, LoaderCase{"v2_no_effect.kfx", 0, false},
-        LoaderCase{"v2_null_effect.kfx", 0, false}),
+    ::testing::Values(LoaderCase{"v1_full.kfx", 1}, LoaderCase{"v1_minimal.kfx", 1},
+                      LoaderCase{"v2_gain.kfx", 2}, LoaderCase{"v1_no_GetParamNum.kfx", 0},
+                      LoaderCase{"v1_no_GetParamType.kfx", 0}, LoaderCase{"v1_no_SetParam.kfx", 0},
+                      LoaderCase{"v1_no_Init.kfx", 0}, LoaderCase{"v1_no_Proceed.kfx", 0},
+                      LoaderCase{"v1_no_GetKfxName.kfx", 0},
+                      LoaderCase{"v1_no_GetParamName.kfx", 0},
+                      // No GetKfxVer, or a version that is neither 1 nor 2.
+                      LoaderCase{"v1_no_GetKfxVer.kfx", 0}, LoaderCase{"v1_version3.kfx", 0},
+                      // Version 2 without a GetEffect, although it has every version-1 export.
+                      LoaderCase{"v1_version2.kfx", 0}, LoaderCase{"v2_no_effect.kfx", 0},
+                      LoaderCase{"v2_null_effect.kfx", 0}, LoaderCase{"", 0}),
     [](const auto& info) {
-        std::string name = info.param.built;
+        std::string name = info.param.built[0] ? info.param.built : "no_library.kfx";
         name = name.substr(0, name.size() - 4);
         std::erase(name, '_');
         return name;

@@ -1,5 +1,5 @@
 // Peak cache files on arbitrary bytes: a bad cache is refused without allocating more than
-// the file holds, and a good one restores entries, marks and selection.
+// the file holds, and a good one restores entries, selection and the marks inside the wave.
 #include <cstdlib>
 
 #include "core/store/mark_list.h"
@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     peaks.IsCacheValid(path, path);
     if (peaks.LoadCache(path)) {
         if (peaks.Entries() != count || peaks.Filled() != count) std::abort();
-        for (size_t i = 1; i < marks.GetCount(); ++i)
-            if (marks.GetAt(i - 1) > marks.GetAt(i)) std::abort();
+        for (size_t i = 0; i < marks.GetCount(); ++i)
+            if ((i > 0 && marks.GetAt(i - 1) > marks.GetAt(i)) ||
+                marks.GetAt(i) > format.GetLength())
+                std::abort();
     }
     size_t used = 0;
     MarkList raw;

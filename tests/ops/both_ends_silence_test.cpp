@@ -287,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"SourceOfWholeBlocks", 131072, 44100, 0.1, 0.1, 4410, 4410},
                       InsertCase{"OnlyAfter", 10000, 44100, 0, 1, 0, 44100},
                       InsertCase{"AtTheWavesRate", 1000, 48000, 1, 0.5, 48000, 24000},
-                      InsertCase{"EmptyWave", 0, 44100, 0.01, 0.02, 441, 882}),
+                      InsertCase{"EmptyWave", 0, 44100, 0.01, 0.02, 441, 882},
+                      // 14698.53 and 29401.47 frames: truncated, not rounded.
+                      InsertCase{"SecondsOfNoWholeFrame", 1000, 44100, 0.3333, 0.6667, 14698,
+                                 29401}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

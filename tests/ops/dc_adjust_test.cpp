@@ -42,6 +42,19 @@ TEST_F(DcAdjustTest, OffsetGoesAndTheSwingStays) {
     }));
 }
 
+// Means of 100.5 and -50.5 are taken whole: every sample ends half a step from zero, which
+// the 16-bit writer truncates to 0.
+TEST_F(DcAdjustTest, AMeanBetweenWholeNumbersIsSubtractedAsItIs) {
+    WriteStereo(userPath, 10000, [](uint32_t i) {
+        return i % 2 ? std::pair{101, -51} : std::pair{100, -50};
+    });
+    Open(userPath);
+
+    ASSERT_TRUE(DcAdjust(*store));
+
+    EXPECT_TRUE(StereoFramesAre(Version(1), 10000, [](uint32_t) { return std::pair{0, 0}; }));
+}
+
 TEST_F(DcAdjustTest, CancelledMeasurementChangesNothing) {
     MakeStoreCancellingAt(1);
     WriteStereo(userPath, 200000, Constant(100, -50));

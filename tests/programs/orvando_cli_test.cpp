@@ -27,10 +27,11 @@ struct CliRun {
     std::string err;
 };
 
-// Starts the program in `folder` (so relative paths in statements are taken from there) with
+// Starts `program` in `folder` (so relative paths in statements are taken from there) with
 // standard output and error in files, or standard error on `errFd` when given.
-pid_t Start(const std::string& folder, const std::vector<std::string>& args, int errFd) {
-    std::vector<std::string> argv = {BuiltFile("orvando-cli")};
+pid_t Start(const std::string& program, const std::string& folder,
+            const std::vector<std::string>& args, int errFd) {
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -60,6 +61,8 @@ int Wait(pid_t pid) {
 
 struct BatchTest : ::testing::Test {
     TempDir dir;
+    // The built program, its plug-ins beside it; a test may run a copy in a folder of its own.
+    std::string program = BuiltFile("orvando-cli");
 
     std::string Home() const { return dir / "home"; }
 
@@ -70,7 +73,7 @@ struct BatchTest : ::testing::Test {
     }
     CliRun RawCli(const std::vector<std::string>& args) {
         CliRun run;
-        run.status = Wait(Start(dir.Path(), args, -1));
+        run.status = Wait(Start(program, dir.Path(), args, -1));
         run.out = ReadAll(dir.Path() + ".out");
         run.err = ReadAll(dir.Path() + ".err");
         return run;
@@ -193,7 +196,7 @@ TEST_F(BatchTest, TwoProgramsOnOneHomeAtOnceBothSucceed) {
     for (int round = 0; round < 10; ++round) {
         std::vector<pid_t> pids;
         for (size_t p = 0; p < programs.size(); ++p)
-            pids.push_back(Start(programs[p], args[p], -1));
+            pids.push_back(Start(program, programs[p], args[p], -1));
         for (size_t p = 0; p < programs.size(); ++p) {
             EXPECT_EQ(Wait(pids[p]), 0)
                 << "round " << round << ": " << ReadAll(programs[p] + ".err");
@@ -240,6 +243,28 @@ TEST_F(BatchTest, OpeningWhatIsNoWaveSaysWhatIsWrongWithIt) {
         const CliRun run = Cli({"--lang", "en", "-e", std::string("open ") + c.path});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "error: " + c.error + "\n");
+    }
+}
+
+// A plug-in in Kfx/ that does not start (no library at all, or one without the effect
+// exports) is a failure: it is told, the run ends with status 1 and nothing after it runs.
+// The same holds for the filter plug-in that Sample Rate Convert needs.
+TEST_F(BatchTest, APluginThatDoesNotStartEndsTheRunWithStatusOne) {
+    const std::string folder = dir / "program/";
+    std::filesystem::create_directories(folder + "Kfx");
+    std::filesystem::copy_file(program, folder + "orvando-cli");
+    program = folder + "orvando-cli";
+    WriteAll(folder + "Kfx/Broken.kfx", "not a shared library\n");
+    std::filesystem::copy_file(BuiltFile("Kan/Max.kan"), folder + "Kfx/Exportless.kfx");
+    std::filesystem::copy_file(BuiltFile("Kan/Max.kan"), folder + "Kfx/fx17.kfx");
+    Staircase(1000);
+    for (const char* effect :
+         {"effect Broken", "effect Exportless", "effect \"Sample Rate Convert\" 22050"}) {
+        const CliRun run = Statements({"open take.wav", effect, "info", "save out.wav"});
+        EXPECT_EQ(run.status, 1) << effect;
+        EXPECT_EQ(run.err, "error: Cannot start plugin.\n") << effect;
+        EXPECT_EQ(run.out, "") << effect;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.wav")) << effect;
     }
 }
 
@@ -464,13 +489,41 @@ TEST_F(BatchTest, EffectsTakeTheirValuesAndRememberThem) {
     EXPECT_EQ(run.out, "");
 }
 
+// A value given to an effect reaches it as given, not as the knob's angle gives it back:
+// 44100 Hz is 44100 Hz whatever the rate converted from, and 10 ms are 441 frames (10 × 44.1).
+TEST_F(BatchTest, GivenValuesReachTheEffectExactly) {
+    for (const uint32_t rate : {48000u, 22050u, 44100u}) {
+        SCOPED_TRACE(rate);
+        WriteWave16(dir / "rate.wav", 2, rate, std::vector<int16_t>(2 * 4800, 1000));
+        const CliRun run =
+            Statements({"open rate.wav", "effect \"Sample Rate Convert\" 44100", "info"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string converted = rate == 44100 ? "version=0 top=0" : "version=1 top=1";
+        EXPECT_NE(run.out.find(" rate=44100 "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(converted), std::string::npos) << "equal rates make no version";
+    }
+
+    // The silence around the sound is cut to rooms of 441 frames; the next run remembers them.
+    std::vector<int16_t> samples(2 * 5000, 0);
+    std::fill(samples.begin() + 2 * 2000, samples.begin() + 2 * 3000, int16_t(1000));
+    WriteWave16(dir / "quiet.wav", 2, 44100, samples);
+    for (const char* values : {" -96 10 -96 10", ""}) {
+        SCOPED_TRACE(values);
+        const CliRun run = Statements({"open quiet.wav",
+                                       std::string("effect \"Both Ends Silence Delete\"") + values,
+                                       "save cut.wav"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(FramesIn(dir / "cut.wav"), 441u + 1000 + 441);
+    }
+}
+
 // On a terminal, jobs draw a progress bar on standard error and take it away when they end.
 TEST_F(BatchTest, ATerminalShowsProgress) {
     Staircase(300000);
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     const pid_t pid = Start(
-        dir.Path(),
+        program, dir.Path(),
         {"--home", Home(), "-e", "open take.wav", "-e", "select 0 200000", "-e", "do reverse"},
         slave);
     close(slave);

@@ -142,5 +142,45 @@ TEST_F(EffectCommandsTest, OkRunsTheEffectAndCancelChangesNothing) {
     }
 }
 
+// A plug-in in Kfx/ that does not start is reported with a stop box, and the wave stays; so
+// is a filter plug-in of Sample Rate Convert that does not start.
+TEST_F(EffectCommandsTest, APluginThatDoesNotStartIsReported) {
+    const std::string kfx = env.folders.program + "Kfx/";
+    WriteAll(kfx + "Broken.kfx", "not a shared library\n");
+    std::filesystem::create_symlink(BuiltFile("Kan/Max.kan"), kfx + "Exportless.kfx");
+    std::filesystem::remove(kfx + "fx17.kfx");
+    std::filesystem::create_symlink(BuiltFile("Kan/Max.kan"), kfx + "fx17.kfx");
+    Start();
+    Open(wave);
+    auto commandOf = [&](const std::string& file) {
+        for (const EffectRow& row : Doc().Effects().EffectRows())
+            if (row.file == file) return row.command;
+        return 0u;
+    };
+    for (const uint32_t id :
+         {commandOf("Broken.kfx"), commandOf("Exportless.kfx"), cmdid::kSampleRateConvert}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(frame->CommandEnabled(id));
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        WhenModal<QMessageBox> box([&](QMessageBox* shown) {
+            text = shown->text();
+            icon = shown->icon();
+            shown->accept();
+        });
+        // Were the effect dialog to open instead, it is cancelled.
+        WhenModal<EffectDialog> dialog([](EffectDialog* shown) { shown->reject(); });
+        frame->RunCommand(id);
+        Settle();
+        EXPECT_FALSE(dialog.Fired());
+        ASSERT_TRUE(box.Fired());
+        EXPECT_EQ(text.toStdString(), "Cannot start plugin.");
+        EXPECT_EQ(icon, QMessageBox::Critical);
+        EXPECT_EQ(Doc().Store().Current(), 0);
+        EXPECT_FALSE(Doc().IsModified());
+    }
+}
+
 }  // namespace
 }  // namespace orvando::test

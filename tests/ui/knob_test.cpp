@@ -238,7 +238,7 @@ TEST_P(KnobEntryTest, EnterTakesTheTypedNumber) {
     EXPECT_EQ(knob->Entry(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), knob);
     EXPECT_NEAR(value.Angle(), c.angle, 1e-9);
-    EXPECT_NEAR(value.Value(), c.value, 1e-9);
+    EXPECT_EQ(value.Value(), c.value) << "the value as typed, not as the angle gives it back";
     if (c.shown) {
         EXPECT_EQ(value.DisplayText(), c.shown);
     }
@@ -257,6 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"EmptyIsZero", 2, 44100, "", 0.0, 0.0, nullptr},
         TypedCase{"GarbageOnAPowerOfTwoTurnsFullyLeft", 11, 44100, "x", -2.3, 0.25, "0.25"},
         TypedCase{"PowerOfTwo", 11, 44100, "4", 4.0 / 7 * 4.6 - 2.3, 4.0, "4.00"},
+        TypedCase{"SampleRate", 34, 44100, "44100", 33075.0 / 84975 * 4.6 - 2.3, 44100, "44.1k"},
+        TypedCase{"Milliseconds", 28, 44100, "10", 0.01 * 4.6 - 2.3, 10, "10.0"},
         TypedCase{"LeadingNumberBeforeText", 0, 44100, "25kHz", -1.15, 25, nullptr},
         TypedCase{"SpacesAndExponent", 0, 44100, " 5e1", 0.0, 50, nullptr},
         TypedCase{"NineCharactersAtMost", 0, 44100, "12.3456789", 12.345678 / 100 * 4.6 - 2.3,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -150,4 +152,45 @@ TEST_F(PeakTest, StaleOrBrokenCachesAreNotUsed) {
     WriteAll(cache, bytes + "x");
     EXPECT_FALSE(peaks.LoadCache(cache)) << "trailing bytes";
     EXPECT_EQ(marks.Positions(), std::vector<uint32_t>{42}) << "a refused cache touches nothing";
+}
+
+// The header says how long a cache is: a file of any other length is refused before its
+// arrays are read, so padding cannot make the loader read (and hold) gigabytes.
+TEST_F(PeakTest, APaddedCacheIsRefusedWithoutBeingRead) {
+    TestEnv env;
+    const std::string wave = env.dir / "w.wav";
+    WriteStaircase(wave, 6400);
+    format.LoadWaveFormat(wave, nullptr);
+    peaks.Reset();
+    const std::string cache = env.dir / "w.kpc";
+    ASSERT_TRUE(peaks.SaveCache(cache, wave));
+    constexpr uint64_t kPadded = uint64_t(1) << 30;
+    std::filesystem::resize_file(cache, kPadded);  // sparse: costs no disk
+    marks.Add(42);
+
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_FALSE(peaks.LoadCache(cache));
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes of peak memory";
+    EXPECT_EQ(marks.Positions(), std::vector<uint32_t>{42});
+}
+
+// Marks of a cache lie inside the wave it belongs to; one beyond the end (a cache of
+// another file of the same name, or a broken one) is dropped, one at the end is kept.
+TEST_F(PeakTest, MarksBeyondTheWavesEndAreDroppedFromALoadedCache) {
+    TestEnv env;
+    const std::string wave = env.dir / "w.wav";
+    WriteStaircase(wave, 6400);
+    format.LoadWaveFormat(wave, nullptr);
+    peaks.Reset();
+    for (uint32_t m : {5u, 6400u, 6401u, 90000u, 0xFFFFFFFFu})
+        marks.Add(m);
+    const std::string cache = env.dir / "w.kpc";
+    ASSERT_TRUE(peaks.SaveCache(cache, wave));
+    marks.Clear();
+
+    ASSERT_TRUE(peaks.IsCacheValid(cache, wave));
+    ASSERT_TRUE(peaks.LoadCache(cache));
+    EXPECT_EQ(marks.Positions(), (std::vector<uint32_t>{5, 6400}));
 }

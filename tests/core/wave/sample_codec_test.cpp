@@ -96,6 +96,8 @@ TEST(SampleCodec, MonoIsTheAverageOfBothSides) {
     EXPECT_EQ(As16(Encode(16, 1, {32767.0f, 32767.0f})), 32767);
     EXPECT_EQ(As16(Encode(16, 1, {40000.0f, 40000.0f})), 32767);
     EXPECT_EQ(Encode(8, 1, {1000.0f, 1000.0f}), (std::vector<uint8_t>{131})) << "2000 / 512 = 3";
+    EXPECT_EQ(Encode(8, 1, {-1000.0f, -1000.0f}), (std::vector<uint8_t>{125}))
+        << "-2000 / 512 = -3, toward zero";
     EXPECT_EQ(As24(Encode(24, 1, {1.0f, 0.5f})), 192) << "(1 + 0.5) * 128";
     std::vector<uint8_t> f = Encode(32, 1, {1.0f, 2.0f});
     float v;
