@@ -107,7 +107,12 @@ std::string UnopenableFileText(const std::string& path) {
     return {};
 }
 
-void RemoveLeftoverParts(const std::string& folder) {
+namespace {
+
+// Calls `take` with the path of every part file in `folder` that no live save holds locked,
+// while holding its lock and only while the name is still the file that was looked at.
+template <typename Take>
+void ForEachAbandonedPart(const std::string& folder, Take take) {
     if (folder.empty()) return;
     const std::string prefix = folder.back() == '/' ? folder : folder + "/";
     std::error_code ec;
@@ -117,16 +122,26 @@ void RemoveLeftoverParts(const std::string& folder) {
         const std::string path = prefix + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
-        // A live save holds its part locked; holding the lock ourselves, the file is removed
-        // only while the name is still the file we looked at.
         struct stat opened {};
         struct stat named {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
             S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            ::unlink(path.c_str());
+            take(path);
         ::close(fd);
     }
+}
+
+}  // namespace
+
+void RemoveLeftoverParts(const std::string& folder) {
+    ForEachAbandonedPart(folder, [](const std::string& path) { ::unlink(path.c_str()); });
+}
+
+std::vector<std::string> LeftoverParts(const std::string& folder) {
+    std::vector<std::string> parts;
+    ForEachAbandonedPart(folder, [&](const std::string& path) { parts.push_back(path); });
+    return parts;
 }
 
 std::vector<std::string> ListFiles(const std::string& folder) {

@@ -37,6 +37,8 @@ std::string UnopenableFileText(const std::string& path);
 // Removes from `folder` the part files that saves killed halfway left (".take.wav.part"):
 // regular files of exactly that pattern which no live save holds locked.
 void RemoveLeftoverParts(const std::string& folder);
+// The part files RemoveLeftoverParts would remove now.
+std::vector<std::string> LeftoverParts(const std::string& folder);
 
 // Regular files directly inside `folder` (full paths), in no particular order.
 std::vector<std::string> ListFiles(const std::string& folder);

@@ -25,7 +25,8 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Version files, the temp file, and the unfinished copies a crash left (".name.wav.part").
+// In a program's own folder: version files, the temp file, and the unfinished copies a crash
+// left (".name.wav.part").
 bool IsLeftover(const std::string& path) {
     const std::string name = Lower(FileNameOf(path));
     return name != "clipbord.wav" && (EndsWith(name, ".wav") || EndsWith(name, ".wav.part"));
@@ -101,16 +102,18 @@ void WaveStore::CreateFolders() const {
 
 void WaveStore::CheckLeftovers() {
     const std::string folder = WorkingFolder();
-    // Files lying in the working folder itself (as older versions of the program left them),
-    // then those in the own folders of programs that have ended; the ended folders stay
-    // locked until the question is answered, and go once they are empty.
-    std::vector<std::string> files = LeftoversIn(folder);
+    // The working folder itself may be the user's music folder: of its files only the
+    // unfinished copies that no live save holds are ours. Everything in the own folder of a
+    // program that has ended is ours; those folders stay locked until the question is
+    // answered, and go once they are empty.
+    const std::vector<std::string> parts = LeftoverParts(folder);
+    std::vector<std::string> files;
     const auto ended = OwnWorkFolder::TakeOverEnded(folder);
     for (const auto& other : ended) {
         const std::vector<std::string> more = LeftoversIn(other->Path());
         files.insert(files.end(), more.begin(), more.end());
     }
-    if (files.empty()) return;
+    if (parts.empty() && files.empty()) return;
     const UiPort::Answer answer = services_.ui
                                       ? services_.ui->AskYesNoCancel("Opening the Work Folder?")
                                       : UiPort::Answer::Cancel;
@@ -120,6 +123,7 @@ void WaveStore::CheckLeftovers() {
         return;
     }
     if (answer == UiPort::Answer::Cancel) return;
+    RemoveLeftoverParts(folder);
     for (const std::string& path : files)
         RemoveFile(path);
 }

@@ -250,11 +250,14 @@ TEST_F(StoreTest, TwoStoresOnOneHomeKeepTheirWorkingFilesApart) {
     EXPECT_TRUE(FileExists(theirs));
 }
 
+// Leftovers are the files of a program that ended without cleaning up (its own folder, whose
+// lock nobody holds) and the unfinished copies in the working folder; the user's own waves
+// there are never taken for leftovers.
 TEST_F(StoreTest, LeftoverCheckAsksOnceAndDoesWhatTheUserSaid) {
     const struct {
         UiPort::Answer answer;
         bool openFolderWorks;
-        bool takeKept;
+        bool leftoversKept;
         const char* message;
     } cases[] = {{UiPort::Answer::No, true, false, nullptr},
                  {UiPort::Answer::Cancel, true, true, nullptr},
@@ -262,18 +265,26 @@ TEST_F(StoreTest, LeftoverCheckAsksOnceAndDoesWhatTheUserSaid) {
                  {UiPort::Answer::Yes, false, true, "起動に失敗しました。"}};
     for (const auto& c : cases) {
         TestEnv fresh;
-        CreateFolder(fresh.WorkFolder());
-        WriteStaircase(fresh.WorkFolder() + "take1.wav", 10);
-        WriteStaircase(fresh.WorkFolder() + "take2.WAV", 10);
-        WriteStaircase(fresh.WorkFolder() + "Clipbord.wav", 10);
+        const std::string ended = fresh.WorkFolder() + "Orvando-ended/";
+        CreateFolder(ended);
+        WriteAll(ended + "lock", "");
+        WriteStaircase(ended + "take1.wav", 10);
+        WriteStaircase(ended + "take2.WAV", 10);
+        WriteAll(fresh.WorkFolder() + ".take.wav.part", "half a save");
+        const std::vector<std::string> users = {"Clipbord.wav", "rescued.wav", "take1.wav"};
+        for (const std::string& name : users)
+            WriteStaircase(fresh.WorkFolder() + name, 10);
         WriteAll(fresh.WorkFolder() + "notes.txt", "kept");
         fresh.ui.QueueAnswer(c.answer);
         fresh.ui.SetOpenFolderResult(c.openFolderWorks);
         WaveStore store(fresh.services());
         EXPECT_EQ(fresh.ui.Questions(), std::vector<std::string>{"Opening the Work Folder?"});
-        EXPECT_EQ(FileExists(fresh.WorkFolder() + "take1.wav"), c.takeKept);
-        EXPECT_EQ(FileExists(fresh.WorkFolder() + "take2.WAV"), c.takeKept);
-        EXPECT_TRUE(FileExists(fresh.WorkFolder() + "Clipbord.wav"));
+        EXPECT_EQ(FileExists(ended + "take1.wav"), c.leftoversKept);
+        EXPECT_EQ(FileExists(ended + "take2.WAV"), c.leftoversKept);
+        EXPECT_EQ(FileExists(fresh.WorkFolder() + ".take.wav.part"), c.leftoversKept);
+        EXPECT_EQ(std::filesystem::exists(ended), c.leftoversKept);
+        for (const std::string& name : users)
+            EXPECT_TRUE(FileExists(fresh.WorkFolder() + name)) << name;
         EXPECT_TRUE(FileExists(fresh.WorkFolder() + "notes.txt"));
         if (c.answer == UiPort::Answer::Yes) {
             EXPECT_EQ(fresh.ui.OpenedFolders(), std::vector<std::string>{fresh.WorkFolder()});
@@ -286,11 +297,15 @@ TEST_F(StoreTest, LeftoverCheckAsksOnceAndDoesWhatTheUserSaid) {
             EXPECT_TRUE(messages.empty());
         }
     }
-    TestEnv onlyClipboard;
-    CreateFolder(onlyClipboard.WorkFolder());
-    WriteStaircase(onlyClipboard.WorkFolder() + "Clipbord.wav", 10);
-    WaveStore store(onlyClipboard.services());
-    EXPECT_TRUE(onlyClipboard.ui.Questions().empty());
+    // Waves of the user's in the working folder, with no leftover beside them: nothing asked.
+    TestEnv onlyUsers;
+    CreateFolder(onlyUsers.WorkFolder());
+    for (const char* name : {"Clipbord.wav", "song.wav", "song1.wav"})
+        WriteStaircase(onlyUsers.WorkFolder() + name, 10);
+    onlyUsers.ui.QueueAnswer(UiPort::Answer::No);
+    WaveStore store(onlyUsers.services());
+    EXPECT_TRUE(onlyUsers.ui.Questions().empty());
+    EXPECT_TRUE(FileExists(onlyUsers.WorkFolder() + "song1.wav"));
 }
 
 TEST_F(StoreTest, PeakCachesFollowUseCacheAndCacheNum) {
