@@ -34,6 +34,15 @@ class PeakTest : public ::testing::Test {
         peaks.CopyEntries(0, peaks.Filled(), l.data(), r.data());
         return r;
     }
+    // A staircase wave "w.wav" of `frames` frames in env's folder, its format loaded and the
+    // summary reset for its length.
+    std::string StaircaseWave(const TestEnv& env, uint32_t frames) {
+        const std::string wave = env.dir / "w.wav";
+        WriteStaircase(wave, frames);
+        format.LoadWaveFormat(wave, nullptr);
+        peaks.Reset();
+        return wave;
+    }
     MarkList marks;
     SelectionRange selection;
     ZoomState zoom;
@@ -81,10 +90,7 @@ TEST_F(PeakTest, SpansStartAtZeroAndPiecesAddUpLikeOneBlock) {
 
 TEST_F(PeakTest, CacheRoundTripRestoresEntriesSelectionAndMarks) {
     TestEnv env;
-    const std::string wave = env.dir / "w.wav";
-    WriteStaircase(wave, 6400);
-    format.LoadWaveFormat(wave, nullptr);
-    peaks.Reset();
+    const std::string wave = StaircaseWave(env, 6400);
     std::vector<StereoFrame> frames(6400);
     for (int i = 0; i < 6400; ++i)
         frames[i] = {float(StairLeft(i)), float(StairRight(i))};
@@ -127,10 +133,7 @@ TEST_F(PeakTest, AWaveTooShortForOneEntryHasAnEmptyCache) {
 
 TEST_F(PeakTest, StaleOrBrokenCachesAreNotUsed) {
     TestEnv env;
-    const std::string wave = env.dir / "w.wav";
-    WriteStaircase(wave, 6400);
-    format.LoadWaveFormat(wave, nullptr);
-    peaks.Reset();
+    const std::string wave = StaircaseWave(env, 6400);
     const std::string cache = env.dir / "w.kpc";
     ASSERT_TRUE(peaks.SaveCache(cache, wave));
     ASSERT_TRUE(peaks.IsCacheValid(cache, wave));
@@ -158,10 +161,7 @@ TEST_F(PeakTest, StaleOrBrokenCachesAreNotUsed) {
 // arrays are read, so padding cannot make the loader read (and hold) gigabytes.
 TEST_F(PeakTest, APaddedCacheIsRefusedWithoutBeingRead) {
     TestEnv env;
-    const std::string wave = env.dir / "w.wav";
-    WriteStaircase(wave, 6400);
-    format.LoadWaveFormat(wave, nullptr);
-    peaks.Reset();
+    const std::string wave = StaircaseWave(env, 6400);
     const std::string cache = env.dir / "w.kpc";
     ASSERT_TRUE(peaks.SaveCache(cache, wave));
     constexpr uint64_t kPadded = uint64_t(1) << 30;
@@ -180,10 +180,7 @@ TEST_F(PeakTest, APaddedCacheIsRefusedWithoutBeingRead) {
 // another file of the same name, or a broken one) is dropped, one at the end is kept.
 TEST_F(PeakTest, MarksBeyondTheWavesEndAreDroppedFromALoadedCache) {
     TestEnv env;
-    const std::string wave = env.dir / "w.wav";
-    WriteStaircase(wave, 6400);
-    format.LoadWaveFormat(wave, nullptr);
-    peaks.Reset();
+    const std::string wave = StaircaseWave(env, 6400);
     for (uint32_t m : {5u, 6400u, 6401u, 90000u, 0xFFFFFFFFu})
         marks.Add(m);
     const std::string cache = env.dir / "w.kpc";
