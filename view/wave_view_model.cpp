@@ -933,18 +933,29 @@ void WaveViewModel::PeakSegments(int channel, int left, int right,
     if (Mode() != WaveMode::kSummary) return;
     // The summary's entries for these columns, as far as they are filled.
     const uint64_t first = uint64_t((n * left) / d + scroll_);
-    const uint64_t last = uint64_t((n * (right - 1)) / d + scroll_) + 1;
+    const uint64_t last = uint64_t((n * right) / d + scroll_);  // one past the last column's
     const PeakSummary& peaks = Store().Peaks();
     if (first >= peaks.Filled()) return;
-    const uint32_t wanted = uint32_t(std::min<uint64_t>(last + 1, peaks.Filled()) - first);
+    const uint32_t wanted = uint32_t(std::min<uint64_t>(last, peaks.Filled()) - first);
     std::vector<int16_t> mine(wanted);
     const uint32_t got = peaks.CopyEntries(uint32_t(first), wanted,
                                            channel == 0 ? mine.data() : nullptr,
                                            channel == 1 ? mine.data() : nullptr);
+    // Entries alternate a span's maximum (even index) and minimum (odd index); a column shows
+    // the extremes of all the spans it covers, so a peak in any of them is seen. (Maxima are
+    // never below 0 nor minima above it.)
     for (int x = left; x < right; ++x) {
         const uint64_t k = uint64_t((n * x) / d + scroll_) - first;
         if (k + 1 >= got) break;
-        out->push_back({x, SampleY(channel, mine[k]), SampleY(channel, mine[k + 1])});
+        const uint64_t end = std::min<uint64_t>(k + uint64_t(n), got);
+        int16_t maximum = 0, minimum = 0;
+        for (uint64_t i = k; i < end; ++i) {
+            if ((first + i) % 2 == 0)
+                maximum = std::max(maximum, mine[i]);
+            else
+                minimum = std::min(minimum, mine[i]);
+        }
+        out->push_back({x, SampleY(channel, maximum), SampleY(channel, minimum)});
     }
 }
 

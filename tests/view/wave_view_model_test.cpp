@@ -600,6 +600,19 @@ TEST_F(ViewModelTest, ReducedPeaksHoldTheExtremesOfEachColumn) {
     ASSERT_EQ(segments.size(), 1u);
     EXPECT_EQ(segments[0].y1, view->SampleY(0, 6463));
     EXPECT_EQ(segments[0].y2, view->SampleY(0, 0));
+    // At 256 frames per pixel a column holds four spans of the summary, and shows them all:
+    // a peak in the last one is not lost.
+    view->OnCommand(cmdid::kZoomOut);
+    view->OnCommand(cmdid::kZoomOut);
+    view->OnCommand(cmdid::kMoveFirst);
+    ASSERT_EQ(view->Mode(), WaveViewModel::WaveMode::kSummary);
+    view->PeakSegments(0, 100, 102, &segments);  // frames 25600 … 26111
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].y1, view->SampleY(0, 25855));
+    EXPECT_EQ(segments[1].y1, view->SampleY(0, 26111));
+    view->PeakSegments(1, 100, 101, &segments);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].y2, view->SampleY(1, -25855));
 }
 
 TEST_F(ViewModelTest, GridAndChannelsDivideTheWaveArea) {
