@@ -23,12 +23,6 @@ namespace {
 using Kind = Statement::Kind;
 using Words = std::vector<std::string>;
 
-// View commands the batch program carries out itself, on the document's records.
-constexpr uint32_t kSelectAllCommand = 32912;
-constexpr uint32_t kReleaseSelectionCommand = 32960;
-constexpr uint32_t kSelectionLockCommand = 33045;
-constexpr uint32_t kDeleteAllMarkCommand = 33027;
-
 // The commands whose settings come from the effect dialog although no plug-in row names them.
 constexpr std::array<uint32_t, 6> kBuiltInEffectCommands = {
     cmdid::kAutoMaximize,          cmdid::kSampleRateConvert, cmdid::kBothEndsSilenceDelete,
@@ -249,6 +243,9 @@ Statement ParseEffect(uint32_t id, const Words& args, const StatementContext& co
 
 // The analysis row named by one of its menu texts or by its plug-in's file name.
 std::optional<uint32_t> AnalysisCommand(const std::string& name, const EffectTable& effects) {
+    if (auto id = Integer(name); id && *id > 0)
+        return effects.IsAnalysisCommand(uint32_t(*id)) ? std::optional(uint32_t(*id))
+                                                        : std::nullopt;
     for (const EffectRow& row : effects.AnalysisRows())
         for (const std::string& text : row.menuTexts)
             if (SameName(PlainMenuText(text), name)) return row.command;
@@ -338,16 +335,17 @@ Statement ParseDo(const Words& args, const StatementContext& context) {
 
     Statement statement = CommandStatement(id);
     switch (id) {
-        case kSelectAllCommand:
+        // View commands the batch program carries out itself, on the document's records.
+        case cmdid::kSelectAll:
             statement = OfKind(Kind::kSelectAll);
             break;
-        case kReleaseSelectionCommand:
+        case cmdid::kReleaseSelection:
             statement = OfKind(Kind::kSelectNone);
             break;
-        case kDeleteAllMarkCommand:
+        case cmdid::kDeleteAllMarks:
             statement = OfKind(Kind::kMarkClear);
             break;
-        case kSelectionLockCommand:
+        case cmdid::kSelectionLock:
             statement = OfKind(Kind::kLock);
             statement.toggle = true;
             break;
