@@ -338,20 +338,21 @@ QMenu* CMainFrame::SubMenu(const QString& title, const std::vector<uint32_t>& id
 }
 
 void CMainFrame::BuildViewMenus() {
-    // The mark strip's menu. Its last item spells the command as the strip always has.
+    // The mark strip's menu, with the commands' own texts but the last: it spells the command
+    // as the strip always has.
     markMenu_ = new QMenu(this);
     struct Item {
         uint32_t id;
-        const char* text;
+        const char* text;  // nullptr: the command's own
     };
-    const Item marks[] = {{cmdid::kAddMark, "&Add Mark"},
-                          {cmdid::kAddMarkForSelection, "Add Mark for &Selection"},
-                          {cmdid::kAddMarkForPlayPos, "Add Mark for &Play Pos"},
+    const Item marks[] = {{cmdid::kAddMark, nullptr},
+                          {cmdid::kAddMarkForSelection, nullptr},
+                          {cmdid::kAddMarkForPlayPos, nullptr},
                           {0, nullptr},
-                          {cmdid::kDeleteMark, "&Delete Mark"},
-                          {cmdid::kDeleteAllMarks, "Dele&te All Mark"},
+                          {cmdid::kDeleteMark, nullptr},
+                          {cmdid::kDeleteAllMarks, nullptr},
                           {0, nullptr},
-                          {cmdid::kZeroCrossByMark, "&Zero Cross by Mark"},
+                          {cmdid::kZeroCrossByMark, nullptr},
                           {0, nullptr},
                           {cmdid::kDivideByMark, "Devide to File by &Mark"}};
     for (const Item& item : marks) {
@@ -359,7 +360,8 @@ void CMainFrame::BuildViewMenus() {
             markMenu_->addSeparator();
             continue;
         }
-        QAction* action = markMenu_->addAction(QString::fromUtf8(item.text));
+        QAction* action = markMenu_->addAction(item.text ? QString::fromUtf8(item.text)
+                                                         : FromView(FindCommand(item.id)->text));
         action->setData(item.id);
         const uint32_t id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });

@@ -388,7 +388,7 @@ Statement ParseSelect(const Words& args) {
     if (args.size() == 1 && SameName(args[0], "none")) return OfKind(Kind::kSelectNone);
     ExpectCount(args, 2, 3, "select START END [left|both|right] | select all | select none");
     Statement statement = OfKind(Kind::kSelect);
-    statement.name = PlainName(32926);  // Set Selection
+    statement.name = PlainName(cmdid::kSetSelection);
     statement.start = Position(args[0]);
     statement.end = Position(args[1]);
     if (args.size() == 3) {
@@ -455,7 +455,7 @@ Statement Parse(const Words& words, const StatementContext& context) {
     if (keyword == "mark") {
         if (args.size() == 2 && SameName(args[0], "add")) {
             Statement statement = OfKind(Kind::kMarkAdd);
-            statement.name = PlainName(33024);  // Add Mark
+            statement.name = PlainName(cmdid::kAddMark);
             statement.start = Position(args[1]);
             return statement;
         }
