@@ -48,8 +48,6 @@ class COrvandoDoc : public CommandTarget {
     // recent folders).
     bool OwnRule(uint32_t id) const override;
     bool Run(uint32_t id) override { return OnCommand(id); }
-    // The effect table's rule of `id`; nothing when the table has no rule for it.
-    std::optional<bool> EffectTableRule(uint32_t id) const;
     // Whether a command exists with this id, in the command table or the effect table.
     bool IsCommand(uint32_t id) const;
 
@@ -104,6 +102,9 @@ class COrvandoDoc : public CommandTarget {
     std::atomic<int32_t>& DialogOpenFlag() { return dialogOpen_; }
 
   private:
+    // The effect table's rule of `id`; nothing when the table has no rule for it.
+    std::optional<bool> EffectTableRule(uint32_t id) const;
+
     // Shared steps of the commands.
     void PostUpdate();
     void RestorePlayRange();
