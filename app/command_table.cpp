@@ -5,6 +5,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "core/platform/command_ids.h"
+
 namespace orvando {
 namespace {
 
@@ -21,153 +23,143 @@ constexpr uint32_t kEditRange = kEdit | kSelection;  // ... and a selected range
 constexpr uint32_t kEditClip = kEdit | kClipboard;   // ... and a clipboard file
 constexpr uint32_t kEditClipRange = kEditClip | kSelection;
 
-// What is built. A command whose part is missing is listed and disabled; each constant is
-// the one edit that switches its part's commands on. Still missing: the player, the recorder
-// and its window, the visual window, the option sheet "Setting" and the level meters. The
-// document's commands, the file commands, the effect and analysis hosts, the waveform view,
-// the customize sheet and the main window's own commands are built.
-constexpr bool kDocumentBuilt = true;
-constexpr bool kPlayerBuilt = false;
-constexpr bool kRecorderBuilt = false;
-constexpr bool kViewBuilt = true;
-constexpr bool kVisualWindowBuilt = false;
-constexpr bool kOptionSheetsBuilt = false;
-constexpr bool kMainWindowBuilt = true;
-constexpr bool kLevelMeterBuilt = false;
+constexpr bool kChecks = true;  // the item shows a check mark
 
 using O = CommandOwner;
 
 // The document: file and edit commands, the level commands with their own handlers, and the
-// commands it hands to windows that are not there yet. The effect and analysis rows of the
-// EffectTable are not repeated here; the document finds those in its table.
+// commands of parts that the program may not have (the recorder, the option sheets). The effect and
+// analysis rows of the EffectTable are not repeated here; the document finds those in its table.
 constexpr CommandInfo kDocumentCommands[] = {
-    {57600, "&New", "Ctrl+N", kIdle, O::Document, kDocumentBuilt},
-    {57601, "&Open...", "Ctrl+O", kIdle, O::Document, kDocumentBuilt},
-    {57603, "&Save", "Ctrl+S", kIdle | kModified | kWave, O::Document, kDocumentBuilt},
-    {57604, "Save &As...", "", kEdit, O::Document, kDocumentBuilt},
-    {32800, "Save && &Close...", "", kModified, O::Document, kDocumentBuilt},
-    {32893, "&LR Separate Out...", "", kEdit, O::Document, kDocumentBuilt},
-    {33014, "Set &Out Format", "", kWave, O::Document, kDocumentBuilt},
+    {cmdid::kNew, "&New", "Ctrl+N", kIdle, O::Document},
+    {cmdid::kOpen, "&Open...", "Ctrl+O", kIdle, O::Document},
+    {cmdid::kSave, "&Save", "Ctrl+S", kIdle | kModified | kWave, O::Document},
+    {cmdid::kSaveAs, "Save &As...", "", kEdit, O::Document},
+    {cmdid::kSaveAndClose, "Save && &Close...", "", kModified, O::Document},
+    {cmdid::kSeparateChannels, "&LR Separate Out...", "", kEdit, O::Document},
+    {cmdid::kSetOutFormat, "Set &Out Format", "", kWave, O::Document},
     // Undo needs a version below the current one, Redo one above it.
-    {32803, "&Undo", "Ctrl+Z", kIdle | kOwnRule, O::Document, kDocumentBuilt},
-    {33035, "&Redo", "Ctrl+Y", kIdle | kOwnRule, O::Document, kDocumentBuilt},
-    {32930, "Cu&t", "Ctrl+X", kEditRange, O::Document, kDocumentBuilt},
-    {32928, "&Copy", "Ctrl+C", kEditRange, O::Document, kDocumentBuilt},
-    {32929, "&Paste", "Ctrl+V", kClipboard | kIdle, O::Document, kDocumentBuilt},
-    {32829, "&Delete", "Del", kEditRange, O::Document, kDocumentBuilt},
-    {32941, "Tri&m", "", kEditRange, O::Document, kDocumentBuilt},
-    {32942, "Mi&x", "", kEditClip, O::Document, kDocumentBuilt},
-    {32943, "&Real Mix...", "", kEditClipRange, O::Document, kDocumentBuilt},
-    {32944, "Cr&oss Fade", "", kEditClipRange, O::Document, kDocumentBuilt},
-    {32958, "&Reverse", "", kEditRange, O::Document, kDocumentBuilt},
-    {32946, "&Before", "", kEditClip, O::Document, kDocumentBuilt},
-    {32947, "&After", "", kEditClip, O::Document, kDocumentBuilt},
-    {32806, "&Insert Silence", "Ins", kEditRange, O::Document, kDocumentBuilt},
-    {32937, "&Silence", "", kEditRange, O::Document, kDocumentBuilt},
-    {32936, "&Both Ends Silence Insert...", "", kEdit, O::Document, kDocumentBuilt},
-    {32895, "Both Ends Silence &Delete...", "Z", kEdit, O::Document, kDocumentBuilt},
-    {32949, "&Edit from Out File...", "", kEdit, O::Document, kDocumentBuilt},
-    {33021, "Cu&t to File...", "", kEditRange, O::Document, kDocumentBuilt},
-    {32950, "&Copy to File...", "", kEditRange, O::Document, kDocumentBuilt},
-    {33031, "Divide to File by &Mark", "", kEdit, O::Document, kDocumentBuilt},
-    {32890, "&DC Adjust", "D", kEdit, O::Document, kDocumentBuilt},
+    {cmdid::kUndo, "&Undo", "Ctrl+Z", kIdle | kOwnRule, O::Document},
+    {cmdid::kRedo, "&Redo", "Ctrl+Y", kIdle | kOwnRule, O::Document},
+    {cmdid::kCut, "Cu&t", "Ctrl+X", kEditRange, O::Document},
+    {cmdid::kCopy, "&Copy", "Ctrl+C", kEditRange, O::Document},
+    {cmdid::kPaste, "&Paste", "Ctrl+V", kClipboard | kIdle, O::Document},
+    {cmdid::kDelete, "&Delete", "Del", kEditRange, O::Document},
+    {cmdid::kTrim, "Tri&m", "", kEditRange, O::Document},
+    {cmdid::kMix, "Mi&x", "", kEditClip, O::Document},
+    {cmdid::kRealMix, "&Real Mix...", "", kEditClipRange, O::Document},
+    {cmdid::kCrossFade, "Cr&oss Fade", "", kEditClipRange, O::Document},
+    {cmdid::kReverse, "&Reverse", "", kEditRange, O::Document},
+    {cmdid::kConnectBefore, "&Before", "", kEditClip, O::Document},
+    {cmdid::kConnectAfter, "&After", "", kEditClip, O::Document},
+    {cmdid::kInsertSilence, "&Insert Silence", "Ins", kEditRange, O::Document},
+    {cmdid::kSilence, "&Silence", "", kEditRange, O::Document},
+    {cmdid::kBothEndsSilenceInsert, "&Both Ends Silence Insert...", "", kEdit, O::Document},
+    {cmdid::kBothEndsSilenceDelete, "Both Ends Silence &Delete...", "Z", kEdit, O::Document},
+    {cmdid::kEditFromOutFile, "&Edit from Out File...", "", kEdit, O::Document},
+    {cmdid::kCutToFile, "Cu&t to File...", "", kEditRange, O::Document},
+    {cmdid::kCopyToFile, "&Copy to File...", "", kEditRange, O::Document},
+    {cmdid::kDivideByMark, "Divide to File by &Mark", "", kEdit, O::Document},
+    {cmdid::kDcAdjust, "&DC Adjust", "D", kEdit, O::Document},
     // Needs the rate converter's filter plug-in (fx17.kfx), without which the item goes.
-    {33020, "&Sample Rate Convert...", "S", kEdit | kOwnRule, O::Document, kDocumentBuilt},
-    {32821, "Fade &In", "I", kEditRange, O::Document, kDocumentBuilt},
-    {32823, "Fade &Out", "O", kEditRange, O::Document, kDocumentBuilt},
+    {cmdid::kSampleRateConvert, "&Sample Rate Convert...", "S", kEdit | kOwnRule, O::Document},
+    {cmdid::kFadeIn, "Fade &In", "I", kEditRange, O::Document},
+    {cmdid::kFadeOut, "Fade &Out", "O", kEditRange, O::Document},
     // Needs its plug-in file (fx34.kfx).
-    {32820, "&Real Fade...", "F", kEditRange | kOwnRule, O::Document, kDocumentBuilt},
+    {cmdid::kRealFade, "&Real Fade...", "F", kEditRange | kOwnRule, O::Document},
     // Need their analysis plug-in in Kan/ and no effect dialog open.
-    {32779, "&Normalize", "N", kEdit | kOwnRule, O::Document, kDocumentBuilt},
-    {32798, "&Auto Maximize...", "A", kEdit | kOwnRule, O::Document, kDocumentBuilt},
-    {32991, "Re&Draw", "F5", kEdit, O::Document, kDocumentBuilt},
-    {32886, "Record", "F7", kIdle, O::Document, kRecorderBuilt},
-    {32777, "&Setting...", "", kNone, O::Document, kOptionSheetsBuilt},
-    {33043, "&Customize...", "", kNone, O::MainWindow, kMainWindowBuilt},
+    {cmdid::kNormalize, "&Normalize", "N", kEdit | kOwnRule, O::Document},
+    {cmdid::kAutoMaximize, "&Auto Maximize...", "A", kEdit | kOwnRule, O::Document},
+    {cmdid::kReDraw, "Re&Draw", "F5", kEdit, O::Document},
+    {cmdid::kRecord, "Record", "F7", kIdle, O::Recorder},
+    {cmdid::kSetting, "&Setting...", "", kNone, O::OptionSheet},
+    {cmdid::kCustomize, "&Customize...", "", kNone, O::MainWindow},
     // The recent folders, most recent first; enabled as far as the list has entries. The
     // user interface shows the folders' names in place of the text.
-    {57632, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57633, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57634, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57635, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57636, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57637, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57638, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57639, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57640, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
-    {57641, "&Open Reg Folder", "", kOwnRule, O::Document, kDocumentBuilt},
+    {cmdid::kFirstRecentFolder, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kFirstRecentFolder + 1, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kFirstRecentFolder + 2, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kFirstRecentFolder + 3, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kFirstRecentFolder + 4, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kFirstRecentFolder + 5, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kFirstRecentFolder + 6, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kFirstRecentFolder + 7, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kFirstRecentFolder + 8, "&Open Reg Folder", "", kOwnRule, O::Document},
+    {cmdid::kLastRecentFolder, "&Open Reg Folder", "", kOwnRule, O::Document},
 };
+static_assert(cmdid::kLastRecentFolder == cmdid::kFirstRecentFolder + 9, "ten recent folders");
 
 constexpr CommandInfo kApplicationCommands[] = {
-    {57665, "E&xit", "", kIdle, O::Application, kDocumentBuilt},
+    {cmdid::kExit, "E&xit", "", kIdle, O::Application},
     // Place-holder of the recent-file list; disabled while the list is empty.
-    {57616, "The Latest File", "", kOwnRule, O::Application, kDocumentBuilt},
-    {57664, "&Version Infomation...", "", kNone, O::Application, kMainWindowBuilt},
+    {cmdid::kLatestFile, "The Latest File", "", kIdle | kOwnRule, O::Application},
+    {cmdid::kAbout, "&Version Infomation...", "", kNone, O::Application},
 };
 
 // Play and Play Region do nothing without a wave, so they stay enabled.
 constexpr CommandInfo kPlayerCommands[] = {
-    {32792, "Play", "F9", kNone, O::Player, kPlayerBuilt},
-    {32838, "Stop", "F10", kWave, O::Player, kPlayerBuilt},
-    {32839, "Play All", "F11", kWave, O::Player, kPlayerBuilt},
-    {32923, "Play Loop", "F12", kWave, O::Player, kPlayerBuilt},
-    {33049, "Play Region", "F6", kNone, O::Player, kPlayerBuilt},
-    {33007, "Take Play Region", "F8", kWave, O::Player, kPlayerBuilt},
+    {cmdid::kPlay, "Play", "F9", kNone, O::Player},
+    {cmdid::kStop, "Stop", "F10", kWave, O::Player},
+    {cmdid::kPlayAll, "Play All", "F11", kWave, O::Player},
+    {cmdid::kPlayLoop, "Play Loop", "F12", kWave, O::Player},
+    {cmdid::kPlayRegion, "Play Region", "F6", kNone, O::Player},
+    {cmdid::kTakePlayRegion, "Take Play Region", "F8", kWave, O::Player},
 };
 
 constexpr CommandInfo kViewCommands[] = {
     // Zoom In stops at the finest level, Zoom Out at the coarsest.
-    {32906, "Zoom &In", "PgUp", kOwnRule, O::View, kViewBuilt},
-    {32908, "Zoom &Out", "PgDown", kOwnRule, O::View, kViewBuilt},
-    {32909, "Zoom &Selection", "End", kWave, O::View, kViewBuilt},
-    {32913, "Zoom &Normal", "Home", kNone, O::View, kViewBuilt},
-    {32910, "Zoom &Max", "Ctrl+PgUp", kNone, O::View, kViewBuilt},
-    {32911, "Zoom &Min", "Ctrl+PgDown", kNone, O::View, kViewBuilt},
-    {32961, "Move First", "Ctrl+Left", kNone, O::View, kViewBuilt},
-    {32962, "Move Last", "Ctrl+Right", kNone, O::View, kViewBuilt},
-    {32963, "Move L&eft Selection", "", kNone, O::View, kViewBuilt},
-    {32964, "Move &Right Selection", "", kNone, O::View, kViewBuilt},
-    {32912, "Select &All", "Ctrl+A", kNone, O::View, kViewBuilt},
-    {32960, "&Release Selection", "Ctrl+D", kNone, O::View, kViewBuilt},
-    {32971, "&Initialize Selection", "", kNone, O::View, kViewBuilt},
-    {33045, "Selection Lock", "Ctrl+L", kNone, O::View, kViewBuilt},
-    {32926, "S&et Selection...", "", kWave, O::View, kViewBuilt},
-    {32953, "&Left Ch", "", kNone, O::View, kViewBuilt},
-    {32951, "&Both Ch", "", kNone, O::View, kViewBuilt},
-    {32952, "&Right Ch", "", kNone, O::View, kViewBuilt},
-    {32858, "&Auto Trace", "Ctrl+U", kNone, O::View, kViewBuilt},
-    {33050, "Edit Menu at Pointer", "Ctrl+E", kNone, O::View, kViewBuilt},
-    {33009, "Use &Visual", "Ctrl+B", kNone, O::View, kVisualWindowBuilt},
+    {cmdid::kZoomIn, "Zoom &In", "PgUp", kOwnRule, O::View},
+    {cmdid::kZoomOut, "Zoom &Out", "PgDown", kOwnRule, O::View},
+    {cmdid::kZoomSelection, "Zoom &Selection", "End", kWave, O::View},
+    {cmdid::kZoomNormal, "Zoom &Normal", "Home", kNone, O::View},
+    {cmdid::kZoomMax, "Zoom &Max", "Ctrl+PgUp", kNone, O::View},
+    {cmdid::kZoomMin, "Zoom &Min", "Ctrl+PgDown", kNone, O::View},
+    {cmdid::kMoveFirst, "Move First", "Ctrl+Left", kNone, O::View},
+    {cmdid::kMoveLast, "Move Last", "Ctrl+Right", kNone, O::View},
+    {cmdid::kMoveLeftSelection, "Move L&eft Selection", "", kNone, O::View},
+    {cmdid::kMoveRightSelection, "Move &Right Selection", "", kNone, O::View},
+    {cmdid::kSelectAll, "Select &All", "Ctrl+A", kNone, O::View},
+    {cmdid::kReleaseSelection, "&Release Selection", "Ctrl+D", kNone, O::View},
+    {cmdid::kInitializeSelection, "&Initialize Selection", "", kNone, O::View},
+    {cmdid::kSelectionLock, "Selection Lock", "Ctrl+L", kNone, O::View, kChecks},
+    {cmdid::kSetSelection, "S&et Selection...", "", kWave, O::View},
+    // Snapping reads the wave through the view reader, which a job's worker owns.
+    {cmdid::kSnapLeft, "&Left Ch", "", kEdit, O::View},
+    {cmdid::kSnapBoth, "&Both Ch", "", kEdit, O::View},
+    {cmdid::kSnapRight, "&Right Ch", "", kEdit, O::View},
+    {cmdid::kAutoTrace, "&Auto Trace", "Ctrl+U", kNone, O::View, kChecks},
+    {cmdid::kEditMenuAtPointer, "Edit Menu at Pointer", "Ctrl+E", kNone, O::View},
+    {cmdid::kUseVisual, "Use &Visual", "Ctrl+B", kNone, O::VisualWindow, kChecks},
     // Marks; Delete Mark and Zero Cross by Mark need a mark under the pointer, Delete All
     // and Quantize at least one mark.
-    {33024, "&Add Mark", "", kWave, O::View, kViewBuilt},
-    {33025, "Add Mark for &Selection", "", kWave | kSelection, O::View, kViewBuilt},
-    {33032, "Add Mark for &Play Pos", "P", kWave, O::View, kViewBuilt},
-    {33026, "&Delete Mark", "", kOwnRule, O::View, kViewBuilt},
-    {33027, "Dele&te All Mark", "", kWave | kOwnRule, O::View, kViewBuilt},
-    {33038, "&Zero Cross by Mark", "", kOwnRule, O::View, kViewBuilt},
-    {33040, "Quantize Marks", "", kWave | kOwnRule, O::View, kViewBuilt},
+    {cmdid::kAddMark, "&Add Mark", "", kWave, O::View},
+    {cmdid::kAddMarkForSelection, "Add Mark for &Selection", "", kWave | kSelection, O::View},
+    {cmdid::kAddMarkForPlayPos, "Add Mark for &Play Pos", "P", kWave, O::View},
+    {cmdid::kDeleteMark, "&Delete Mark", "", kOwnRule, O::View},
+    {cmdid::kDeleteAllMarks, "Dele&te All Mark", "", kWave | kOwnRule, O::View},
+    {cmdid::kZeroCrossByMark, "&Zero Cross by Mark", "", kIdle | kOwnRule, O::View},
+    {cmdid::kQuantizeMarks, "Quantize Marks", "", kWave | kOwnRule, O::View},
 };
 
 // The frame's own commands: help, read-me, web pages, outside programs, the system monitor
 // and the level meters.
 constexpr CommandInfo kMainWindowCommands[] = {
-    {57670, "&Help", "F1", kNone, O::MainWindow, kMainWindowBuilt},
-    {32875, "&ReadMe.txt", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {32889, "&Orvando HP", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {32851, "&Partner Site", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {32955, "Maker's Web Page", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {33052, "Report a Fault", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {33034, "Questionnaire", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {32887, "Multi Media &Propaty", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {33013, "Volume &Control", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {32808, "&Quillet...", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {32919, "&System Monitor", "", kNone, O::MainWindow, kMainWindowBuilt},
-    {32885, "&Change Range", "Ctrl+W", kNone, O::MainWindow, kLevelMeterBuilt},
-    {32925, "&Reset", "Ctrl+Q", kNone, O::MainWindow, kLevelMeterBuilt},
+    {cmdid::kHelp, "&Help", "F1", kNone, O::MainWindow},
+    {cmdid::kReadMe, "&ReadMe.txt", "", kNone, O::MainWindow},
+    {cmdid::kHomePage, "&Orvando HP", "", kNone, O::MainWindow},
+    {cmdid::kPartnerSite, "&Partner Site", "", kNone, O::MainWindow},
+    {cmdid::kMakerPage, "Maker's Web Page", "", kNone, O::MainWindow},
+    {cmdid::kFaultReport, "Report a Fault", "", kNone, O::MainWindow},
+    {cmdid::kQuestionnaire, "Questionnaire", "", kNone, O::MainWindow},
+    {cmdid::kMultimedia, "Multi Media &Propaty", "", kNone, O::MainWindow},
+    {cmdid::kVolumeControl, "Volume &Control", "", kNone, O::MainWindow},
+    {cmdid::kQuillet, "&Quillet...", "", kNone, O::MainWindow},
+    {cmdid::kSystemMonitor, "&System Monitor", "", kNone, O::MainWindow, kChecks},
+    {cmdid::kChangeMeterRange, "&Change Range", "Ctrl+W", kNone, O::LevelMeter},
+    {cmdid::kResetMeters, "&Reset", "Ctrl+Q", kNone, O::LevelMeter},
     // Two keys that nothing handles: listed so that they resolve, and always disabled.
-    {32879, "Spare Key Ctrl+P", "Ctrl+P", kOwnRule, O::MainWindow, false},
-    {32831, "Spare Key Shift+R", "Shift+R", kOwnRule, O::MainWindow, false},
+    {cmdid::kSpareCtrlP, "Spare Key Ctrl+P", "Ctrl+P", kNone, O::Nobody},
+    {cmdid::kSpareShiftR, "Spare Key Shift+R", "Shift+R", kNone, O::Nobody},
 };
 
 template <size_t... N>
@@ -193,6 +185,13 @@ using K = MenuEntry::Kind;
 constexpr MenuEntry Menu(std::string_view title) {
     return {K::Submenu, 0, title};
 }
+// A command's item shows the command's own text; an effect row's item one of its row's texts.
+constexpr MenuEntry Item(uint32_t id) {
+    const CommandInfo* it = std::find_if(kCommands.begin(), kCommands.end(),
+                                         [id](const CommandInfo& c) { return c.id == id; });
+    if (it == kCommands.end()) throw "a menu item of no command";  // not a constant: no build
+    return {K::Command, id, it->text};
+}
 constexpr MenuEntry Item(uint32_t id, std::string_view text) {
     return {K::Command, id, text};
 }
@@ -204,101 +203,101 @@ constexpr MenuEntry kEnd{K::End, 0, {}};
 // the user interface adds a "Plug-ins" menu of its own for them.
 constexpr MenuEntry kMenuBar[] = {
     Menu("&File"),
-    Item(57600, "&New"),
-    Item(57601, "&Open..."),
+    Item(cmdid::kNew),
+    Item(cmdid::kOpen),
     kSeparator,
-    Item(32808, "&Quillet..."),
+    Item(cmdid::kQuillet),
     kSeparator,
-    Item(57603, "&Save"),
-    Item(57604, "Save &As..."),
+    Item(cmdid::kSave),
+    Item(cmdid::kSaveAs),
     kSeparator,
-    Item(32800, "Save && &Close..."),
-    Item(32893, "&LR Separate Out..."),
+    Item(cmdid::kSaveAndClose),
+    Item(cmdid::kSeparateChannels),
     kSeparator,
-    Item(33014, "Set &Out Format"),
+    Item(cmdid::kSetOutFormat),
     kSeparator,
-    Item(57616, "The Latest File"),
+    Item(cmdid::kLatestFile),
     kSeparator,
-    Item(57665, "E&xit"),
+    Item(cmdid::kExit),
     kEnd,
 
     Menu("&Edit"),
-    Item(32803, "&Undo"),
-    Item(33035, "&Redo"),
+    Item(cmdid::kUndo),
+    Item(cmdid::kRedo),
     kSeparator,
-    Item(32930, "Cu&t"),
-    Item(32928, "&Copy"),
-    Item(32929, "&Paste"),
-    Item(32829, "&Delete"),
+    Item(cmdid::kCut),
+    Item(cmdid::kCopy),
+    Item(cmdid::kPaste),
+    Item(cmdid::kDelete),
     kSeparator,
-    Item(32941, "Tri&m"),
-    Item(32942, "Mi&x"),
-    Item(32943, "&Real Mix..."),
-    Item(32944, "Cr&oss Fade"),
-    Item(32958, "&Reverse"),
+    Item(cmdid::kTrim),
+    Item(cmdid::kMix),
+    Item(cmdid::kRealMix),
+    Item(cmdid::kCrossFade),
+    Item(cmdid::kReverse),
     kSeparator,
     Menu("C&onnection"),
-    Item(32946, "&Before"),
-    Item(32947, "&After"),
+    Item(cmdid::kConnectBefore),
+    Item(cmdid::kConnectAfter),
     kEnd,
     Menu("&Silence"),
-    Item(32806, "&Insert Silence"),
-    Item(32937, "&Silence"),
-    Item(32936, "&Both Ends Silence Insert..."),
-    Item(32895, "Both Ends Silence &Delete..."),
+    Item(cmdid::kInsertSilence),
+    Item(cmdid::kSilence),
+    Item(cmdid::kBothEndsSilenceInsert),
+    Item(cmdid::kBothEndsSilenceDelete),
     kEnd,
     kSeparator,
-    Item(32949, "&Edit from Out File..."),
+    Item(cmdid::kEditFromOutFile),
     Menu("&Output"),
-    Item(33021, "Cu&t to File..."),
-    Item(32950, "&Copy to File..."),
+    Item(cmdid::kCutToFile),
+    Item(cmdid::kCopyToFile),
     kSeparator,
-    Item(33031, "Divide to File by &Mark"),
+    Item(cmdid::kDivideByMark),
     kEnd,
     kSeparator,
-    Item(32890, "&DC Adjust"),
-    Item(33020, "&Sample Rate Convert..."),
+    Item(cmdid::kDcAdjust),
+    Item(cmdid::kSampleRateConvert),
     Menu("&Fade"),
-    Item(32821, "Fade &In"),
-    Item(32823, "Fade &Out"),
-    Item(32820, "&Real Fade..."),
+    Item(cmdid::kFadeIn),
+    Item(cmdid::kFadeOut),
+    Item(cmdid::kRealFade),
     kEnd,
     kSeparator,
     Menu("Snap to &Zero"),
-    Item(32953, "&Left Ch"),
-    Item(32951, "&Both Ch"),
-    Item(32952, "&Right Ch"),
+    Item(cmdid::kSnapLeft),
+    Item(cmdid::kSnapBoth),
+    Item(cmdid::kSnapRight),
     kEnd,
     Menu("S&lection"),
-    Item(32926, "S&et Selection..."),
-    Item(32971, "&Initialize Selection"),
-    Item(32960, "&Release Selection"),
+    Item(cmdid::kSetSelection),
+    Item(cmdid::kInitializeSelection),
+    Item(cmdid::kReleaseSelection),
     kEnd,
     kSeparator,
-    Item(32912, "Select &All"),
+    Item(cmdid::kSelectAll),
     kEnd,
 
     Menu("&View"),
-    Item(32906, "Zoom &In"),
-    Item(32908, "Zoom &Out"),
+    Item(cmdid::kZoomIn),
+    Item(cmdid::kZoomOut),
     kSeparator,
-    Item(32909, "Zoom &Selection"),
-    Item(32913, "Zoom &Normal"),
-    Item(32910, "Zoom &Max"),
-    Item(32911, "Zoom &Min"),
+    Item(cmdid::kZoomSelection),
+    Item(cmdid::kZoomNormal),
+    Item(cmdid::kZoomMax),
+    Item(cmdid::kZoomMin),
     kSeparator,
-    Item(32961, "Move First"),
-    Item(32962, "Move Last"),
+    Item(cmdid::kMoveFirst),
+    Item(cmdid::kMoveLast),
     kSeparator,
-    Item(32963, "Move L&eft Selection"),
-    Item(32964, "Move &Right Selection"),
+    Item(cmdid::kMoveLeftSelection),
+    Item(cmdid::kMoveRightSelection),
     kSeparator,
-    Item(32991, "Re&Draw"),
+    Item(cmdid::kReDraw),
     kEnd,
 
     Menu("&Dynamics"),
-    Item(32798, "&Auto Maximize..."),
-    Item(32779, "&Normalize"),
+    Item(cmdid::kAutoMaximize),
+    Item(cmdid::kNormalize),
     kSeparator,
     Menu("&Compressor"),
     Item(32787, "&Peak Compressor"),
@@ -360,52 +359,53 @@ constexpr MenuEntry kMenuBar[] = {
     kEnd,
 
     Menu("&Option"),
-    Item(32777, "&Setting..."),
-    Item(33043, "&Customize..."),
+    Item(cmdid::kSetting),
+    Item(cmdid::kCustomize),
     kSeparator,
-    Item(32887, "Multi Media &Propaty"),
-    Item(33013, "Volume &Control"),
+    Item(cmdid::kMultimedia),
+    Item(cmdid::kVolumeControl),
     kSeparator,
-    Item(32858, "&Auto Trace"),
-    Item(33009, "Use &Visual"),
-    Item(32919, "&System Monitor"),
+    Item(cmdid::kAutoTrace),
+    Item(cmdid::kUseVisual),
+    Item(cmdid::kSystemMonitor),
     kSeparator,
     Menu("&Level Meter"),
-    Item(32885, "&Change Range"),
-    Item(32925, "&Reset"),
+    Item(cmdid::kChangeMeterRange),
+    Item(cmdid::kResetMeters),
     kEnd,
     kEnd,
 
     Menu("&Help"),
-    Item(57670, "&Help"),
-    Item(32875, "&ReadMe.txt"),
+    Item(cmdid::kHelp),
+    Item(cmdid::kReadMe),
     kSeparator,
     Menu("Orvando Site"),
-    Item(32889, "&Orvando HP"),
-    Item(32851, "&Partner Site"),
+    Item(cmdid::kHomePage),
+    Item(cmdid::kPartnerSite),
     kEnd,
     kSeparator,
-    Item(57664, "&Version Infomation..."),
+    Item(cmdid::kAbout),
     kEnd,
 };
 
-// Help's F1 is shown in its menu item but was the framework's own key; it is listed here so
-// that the key does what the menu promises.
-constexpr Accelerator kAccelerators[] = {
-    {"A", 32798},           {"Ctrl+A", 32912}, {"Shift+A", 32796},   {"Ctrl+B", 33009},
-    {"Ctrl+C", 32928},      {"D", 32890},      {"Ctrl+D", 32960},    {"Ctrl+E", 33050},
-    {"F", 32820},           {"G", 32833},      {"I", 32821},         {"Ctrl+L", 33045},
-    {"Shift+M", 32975},     {"N", 32779},      {"Ctrl+N", 57600},    {"O", 32823},
-    {"Ctrl+O", 57601},      {"P", 33032},      {"Ctrl+P", 32879},    {"Ctrl+Q", 32925},
-    {"Shift+R", 32831},     {"S", 33020},      {"Ctrl+S", 57603},    {"Ctrl+U", 32858},
-    {"V", 32778},           {"Ctrl+V", 32929}, {"Del", 32829},       {"End", 32909},
-    {"F10", 32838},         {"F11", 32839},    {"F12", 32923},       {"F5", 32991},
-    {"F6", 33049},          {"F7", 32886},     {"F8", 33007},        {"F9", 32792},
-    {"Home", 32913},        {"Ins", 32806},    {"Ctrl+Left", 32961}, {"PgDown", 32908},
-    {"Ctrl+PgDown", 32911}, {"PgUp", 32906},   {"Ctrl+PgUp", 32910}, {"Ctrl+Right", 32962},
-    {"Ctrl+W", 32885},      {"Ctrl+X", 32930}, {"Ctrl+Y", 33035},    {"Z", 32895},
-    {"Ctrl+Z", 32803},      {"F1", 57670},
-};
+// The keys are the commands' own; the effect rows' keys are listed here, as their rows have
+// none. Help's F1 was the framework's own key; its record lists it so that the key does what
+// the menu promises.
+constexpr Accelerator kEffectRowKeys[] = {
+    {"Shift+A", 32796}, {"G", 32833}, {"Shift+M", 32975}, {"V", 32778}};
+
+constexpr size_t kKeyedCommands = static_cast<size_t>(std::count_if(
+    kCommands.begin(), kCommands.end(), [](const CommandInfo& c) { return !c.key.empty(); }));
+
+constexpr auto kAccelerators = [] {
+    std::array<Accelerator, kKeyedCommands + std::size(kEffectRowKeys)> all{};
+    size_t at = 0;
+    for (const CommandInfo& command : kCommands)
+        if (!command.key.empty()) all[at++] = {command.key, command.id};
+    for (const Accelerator& key : kEffectRowKeys)
+        all[at++] = key;
+    return all;
+}();
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

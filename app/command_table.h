@@ -20,20 +20,34 @@ inline constexpr uint32_t kModified = 1 << 4;   // the document is modified
 inline constexpr uint32_t kOwnRule = 1 << 8;
 }  // namespace need
 
-// Who carries out a command.
-enum class CommandOwner { Document, View, Player, MainWindow, Application, EffectTable };
+// Who carries out a command. A command is enabled only while the program has its owner: the
+// main window, the view, a player, ... register themselves with the CommandRouter. Nobody
+// owns the two spare keys.
+enum class CommandOwner {
+    Document,
+    View,
+    Player,
+    MainWindow,
+    Application,
+    EffectTable,
+    Recorder,
+    OptionSheet,
+    VisualWindow,
+    LevelMeter,
+    Nobody,
+};
 
-// One command of the menus, the toolbar or the keys.
+// One command of the menus, the toolbar or the keys. Its enable rule is `needs`; a kOwnRule
+// command also asks its owner's OwnRule, and a command that checks asks its owner's
+// IsChecked (see CommandTarget).
 struct CommandInfo {
-    uint32_t id;
+    uint32_t id;            // a cmdid:: name
     std::string_view text;  // the menu text as the menus show it, "&" included, no key hint
     std::string_view key;   // the key hint shown after a tab, as Accelerators() names it ("Ctrl+Z",
                             // "Ins"), or empty
     uint32_t needs;         // need:: bits
     CommandOwner owner;
-    // False while the part of the program that carries it out is not there yet: such a
-    // command is listed and disabled.
-    bool available;
+    bool checks = false;  // the item shows a check mark
 };
 
 // Every command id of the program, in id order; an id appears once.
@@ -57,13 +71,15 @@ struct MenuEntry {
     std::string_view text;
 };
 
-// The menu bar, menu by menu: each top-level menu is a Submenu entry followed by its entries
-// and an End; a submenu nests the same way. The effect menus hold their table rows in order;
-// the user interface drops those whose plug-in file is missing.
+// The menu bar, menu by menu, commands by their ids with the texts of their records: each top-level
+// menu is a Submenu entry followed by its entries and an End; a submenu nests the same way. The
+// effect menus hold their table rows in order; the user interface drops those whose plug-in file is
+// missing.
 std::span<const MenuEntry> MenuBar();
 
-// A keyboard accelerator: a key name in QKeySequence's portable text, the form it both reads
-// and writes ("Ctrl+Z", "Shift+A", "Del", "PgUp"), and the command it runs.
+// A keyboard accelerator, from the commands' keys and the effect rows': a key name in
+// QKeySequence's portable text, the form it both reads and writes ("Ctrl+Z", "Shift+A", "Del",
+// "PgUp"), and the command it runs.
 struct Accelerator {
     std::string_view key;
     uint32_t id;

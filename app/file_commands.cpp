@@ -153,7 +153,7 @@ bool COrvandoDoc::OnOpenDocument(const std::string& path) {
     Post(Target::View, cmd::kInitialUpdate);
     if (store_.PeaksFromCache()) {
         PostUpdate();
-        Post(Target::View, cmd::kZoomNormal);
+        Post(Target::View, cmdid::kZoomNormal);
     } else {
         store_.Marks().Clear();
         StartPeakScan();

@@ -44,8 +44,6 @@ bool COrvandoDoc::HasWave() const { return store_.Format().GetLength() != 0; }
 
 bool COrvandoDoc::SelectionEmpty() const { return store_.Selection().IsEmpty(); }
 
-bool COrvandoDoc::ClipboardExists() const { return FileExists(store_.GetClipboardPath()); }
-
 void COrvandoDoc::Post(Target target, uint32_t id, int64_t param) {
     if (services_.poster) services_.poster->Post(target, id, param);
 }
@@ -61,10 +59,13 @@ bool COrvandoDoc::IsCommand(uint32_t id) const {
 }
 
 bool COrvandoDoc::IsEnabled(uint32_t id) const {
-    const bool dialogOpen = dialogOpen_.load() != 0;
-    if (id >= kFirstRecentFolderCommand && id <= kLastRecentFolderCommand)
-        return !recentFolders_.At(id - kFirstRecentFolderCommand).empty();
+    const CommandInfo* info = FindCommand(id);
+    if (!info) return EffectTableRule(id).value_or(false);
+    return info->owner == CommandOwner::Document && RecordEnabled(*info, *this, *this);
+}
 
+std::optional<bool> COrvandoDoc::EffectTableRule(uint32_t id) const {
+    const bool dialogOpen = dialogOpen_.load() != 0;
     EffectMenuRules::Context context;
     context.hasWave = HasWave();
     context.busy = IsBusy();
@@ -80,42 +81,33 @@ bool COrvandoDoc::IsEnabled(uint32_t id) const {
         return state->enabled && !state->removeItem;
     if (effects_.IsAnalysisCommand(id))
         return AnalysisCommandEnabled(context.hasWave, context.busy, dialogOpen);
-
-    const CommandInfo* info = FindCommand(id);
-    if (!info || !info->available || info->owner != CommandOwner::Document) return false;
-    return DocumentRule(id, info->needs);
+    return std::nullopt;
 }
 
-bool COrvandoDoc::DocumentRule(uint32_t id, uint32_t needs) const {
-    const bool busy = IsBusy();
+bool COrvandoDoc::OwnRule(uint32_t id) const {
+    if (CommandRouter::IsRecentFolder(id))
+        return !recentFolders_.At(id - cmdid::kFirstRecentFolder).empty();
     switch (id) {
-    case cmdid::kUndo:
-        return store_.CanUndo() && !busy;
-    case cmdid::kRedo:
-        return store_.CanRedo() && !busy;
-    case cmdid::kNormalize:
-        return LevelCommandEnabled(services_.folders, kMaxPlugin, HasWave(), busy,
-                                   dialogOpen_.load() != 0);
-    case cmdid::kAutoMaximize:
-        return LevelCommandEnabled(services_.folders, kFitMeanPlugin, HasWave(), busy,
-                                   dialogOpen_.load() != 0);
-    default:
-        break;
+        case cmdid::kUndo:
+            return store_.CanUndo();
+        case cmdid::kRedo:
+            return store_.CanRedo();
+        case cmdid::kNormalize:
+            return LevelCommandEnabled(services_.folders, kMaxPlugin, HasWave(), IsBusy(),
+                                       dialogOpen_.load() != 0);
+        case cmdid::kAutoMaximize:
+            return LevelCommandEnabled(services_.folders, kFitMeanPlugin, HasWave(), IsBusy(),
+                                       dialogOpen_.load() != 0);
+        default:
+            // Real Fade and Sample Rate Convert need their plug-in files.
+            return EffectTableRule(id).value_or(true);
     }
-    if ((needs & need::kIdle) && busy) return false;
-    if ((needs & need::kWave) && !HasWave()) return false;
-    if ((needs & need::kSelection) && SelectionEmpty()) return false;
-    if ((needs & need::kClipboard) && !ClipboardExists()) return false;
-    if ((needs & need::kModified) && !IsModified()) return false;
-    return true;
 }
 
 bool COrvandoDoc::OnCommand(uint32_t id) {
-    // While a plug-in's dialog is open every other command is swallowed.
-    if (dialogOpen_.load() != 0) return false;
     if (!IsEnabled(id)) return false;
-    if (id >= kFirstRecentFolderCommand && id <= kLastRecentFolderCommand) {
-        OpenWithDialog(recentFolders_.At(id - kFirstRecentFolderCommand));
+    if (CommandRouter::IsRecentFolder(id)) {
+        OpenWithDialog(recentFolders_.At(id - cmdid::kFirstRecentFolder));
         return true;
     }
     try {

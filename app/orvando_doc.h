@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "app/command_router.h"
 #include "app/recent_list.h"
 #include "core/platform/poster.h"
 #include "core/platform/progress_dialog.h"
@@ -29,28 +30,29 @@ struct PostedCommand;
 // command. A command that changes the wave runs as a job: its handler prepares a processing
 // object, starts one worker thread and shows the progress dialog until the worker closes it.
 // Handlers run on the user-interface thread; workers only post.
-class COrvandoDoc {
+class COrvandoDoc : public CommandTarget {
   public:
-    // The recent-folder ids of the open dialog's "&Open Reg Folder" entries.
-    static constexpr uint32_t kFirstRecentFolderCommand = 57632;
-    static constexpr uint32_t kLastRecentFolderCommand = 57641;
-
     explicit COrvandoDoc(const Services& services);
     // Writes the recent folders back; the store deletes the working files.
     ~COrvandoDoc();
     COrvandoDoc(const COrvandoDoc&) = delete;
     COrvandoDoc& operator=(const COrvandoDoc&) = delete;
 
-    // Command routing: runs `id` when it is a command that is enabled now. False when it is
-    // not a command, or disabled (nothing happens then).
+    // Runs `id` when it is a command of the document or the effect table that is enabled
+    // now. False when it is not one, or disabled (nothing happens then). The CommandRouter
+    // swallows it first while a plug-in's dialog is open.
     bool OnCommand(uint32_t id);
-    // Whether `id` is enabled now (menus and toolbar ask before they show it).
+    // Whether `id`, a command of the document or the effect table, is enabled now.
     bool IsEnabled(uint32_t id) const;
+    // The document's own rules of its kOwnRule commands (Undo, Redo, the level commands, the
+    // recent folders).
+    bool OwnRule(uint32_t id) const override;
+    bool Run(uint32_t id) override { return OnCommand(id); }
     // Whether a command exists with this id, in the command table or the effect table.
     bool IsCommand(uint32_t id) const;
 
     // What a main window does with the commands posted to it while there is none: Cancel
-    // (161) raises the abort flag, New (57600) starts a new document; the rest is for views.
+    // (cmd::kCancelJob) raises the abort flag, New starts a new document; the rest is for views.
     void DeliverToMainWindow(const PostedCommand& post);
 
     // File commands that a window or the batch program calls directly.
@@ -100,6 +102,9 @@ class COrvandoDoc {
     std::atomic<int32_t>& DialogOpenFlag() { return dialogOpen_; }
 
   private:
+    // The effect table's rule of `id`; nothing when the table has no rule for it.
+    std::optional<bool> EffectTableRule(uint32_t id) const;
+
     // Shared steps of the commands.
     void PostUpdate();
     void RestorePlayRange();
@@ -110,7 +115,6 @@ class COrvandoDoc {
     void StopPlayback();
     void DetachPlayer();
     bool SelectionEmpty() const;
-    bool ClipboardExists() const;
     void Post(Target target, uint32_t id, int64_t param = 0);
     void ShowStop(const std::string& text);
 
@@ -219,8 +223,6 @@ class COrvandoDoc {
     // A file-format plug-in converts `input` into `output`: decode into a wave, or encode a
     // wave. False when the plug-in refused; failures before that raise their text.
     bool ConvertFile(const std::string& input, const std::string& output, bool decode);
-
-    bool DocumentRule(uint32_t id, uint32_t needs) const;
 
     Services services_;
     EffectTable effects_;

@@ -12,18 +12,9 @@
 #include "sdk/frame_effect.h"
 
 namespace orvando {
-namespace {
-
-// Commands the dialog sends the main window.
-constexpr uint32_t kLoopPlay = cmd::kLoopPlaySelection;
-constexpr uint32_t kStopPlay = cmd::kStopPlay;
-constexpr uint32_t kResetMeters = 32925;
-
-}  // namespace
-
-EffectDialogModel::EffectDialogModel(FrameEffect& effect, Profile* settings,
-                                     const Folders& folders, Poster* poster,
-                                     WaveFileReader* previewReader, const Options& options)
+EffectDialogModel::EffectDialogModel(FrameEffect& effect, Profile* settings, const Folders& folders,
+                                     Poster* poster, WaveFileReader* previewReader,
+                                     const Options& options)
     : effect_(effect),
       settings_(settings),
       folders_(folders),
@@ -48,7 +39,7 @@ void EffectDialogModel::Close() {
     SaveKnobs(settings_, effect_, knobs_);
     ApplyKnobs();
     previewing_ = false;
-    Post(kStopPlay);
+    Post(cmd::kStopPlay);
 }
 
 std::string EffectDialogModel::Title() const {
@@ -74,7 +65,9 @@ void EffectDialogModel::ApplyKnobs() {
     orvando::ApplyKnobs(effect_, knobs_);
 }
 
-void EffectDialogModel::KnobsChanged() { ApplyKnobs(); }
+void EffectDialogModel::KnobsChanged() {
+    ApplyKnobs();
+}
 
 void EffectDialogModel::Wheel(int index, int delta, bool shift) {
     if (ParamCount() == 0 || index < 0 || index >= ParamCount()) return;
@@ -99,10 +92,10 @@ void EffectDialogModel::TogglePreview() {
     previewing_ = !previewing_;
     if (previewing_) {
         ApplyKnobs();
-        Post(kResetMeters);
-        Post(kLoopPlay);
+        Post(cmdid::kResetMeters);
+        Post(cmd::kLoopPlaySelection);
     } else {
-        Post(kStopPlay);
+        Post(cmd::kStopPlay);
     }
 }
 
@@ -123,7 +116,9 @@ bool EffectDialogModel::ClipReport(int64_t level) {
     return true;
 }
 
-void EffectDialogModel::SetSelectionOnly(bool on) { selectionOnly_ = on && SelectionOnlyEnabled(); }
+void EffectDialogModel::SetSelectionOnly(bool on) {
+    selectionOnly_ = on && SelectionOnlyEnabled();
+}
 
 std::string EffectDialogModel::PresetFolder() const {
     return folders_.InHome("Effect/" + effect_.name + "/");
@@ -136,7 +131,8 @@ int EffectDialogModel::InitialPreset() const {
 std::vector<uint8_t> EffectDialogModel::SavePreset() const {
     ArchiveWriter out;
     out.String(effect_.name);
-    for (int i = 0; i < ParamCount(); ++i) out.Double(knobs_[size_t(i)].Angle());
+    for (int i = 0; i < ParamCount(); ++i)
+        out.Double(knobs_[size_t(i)].Angle());
     out.String(helpText_);
     return out.Bytes();
 }
@@ -147,11 +143,13 @@ EffectDialogModel::PresetLoad EffectDialogModel::LoadPreset(const std::vector<ui
     if (!in.String(&name)) return PresetLoad::kBroken;
     if (name != effect_.name) return PresetLoad::kForeignEffect;
     double angles[FrameEffect::kMaxParams] = {};
-    for (int i = 0; i < ParamCount(); ++i) in.Double(&angles[i]);
+    for (int i = 0; i < ParamCount(); ++i)
+        in.Double(&angles[i]);
     std::string help;
     in.String(&help);
     if (!in.Ok()) return PresetLoad::kBroken;
-    for (int i = 0; i < ParamCount(); ++i) knobs_[size_t(i)].SetStoredAngle(angles[i]);
+    for (int i = 0; i < ParamCount(); ++i)
+        knobs_[size_t(i)].SetStoredAngle(angles[i]);
     helpText_ = help;
     ApplyKnobs();
     return PresetLoad::kLoaded;

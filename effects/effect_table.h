@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/command_ids.h"
 #include "effects/effect_row.h"
 
 namespace orvando {
@@ -18,8 +19,8 @@ struct Folders;
 class EffectTable {
   public:
     // Commands outside the maps that still run or depend on an effect plug-in file.
-    static constexpr uint32_t kRealFadeCommand = 32820;
-    static constexpr uint32_t kSampleRateConvertCommand = 33020;
+    static constexpr uint32_t kRealFadeCommand = cmdid::kRealFade;
+    static constexpr uint32_t kSampleRateConvertCommand = cmdid::kSampleRateConvert;
     static constexpr const char* kRealFadeFile = "fx34.kfx";
     static constexpr const char* kRateConvertFilterFile = "fx17.kfx";
 

@@ -7,12 +7,10 @@ namespace orvando {
 
 struct Folders;
 
-// The analysis plug-ins and the two level commands that name theirs directly.
+// The analysis plug-ins; Normalize runs Max.kan and Auto Maximize FitMean.kan.
 inline constexpr const char* kMeanLevelPlugin = "MeanLevel.kan";
 inline constexpr const char* kFitMeanPlugin = "FitMean.kan";
 inline constexpr const char* kMaxPlugin = "Max.kan";
-inline constexpr uint32_t kNormalizeCommand = 32779;     // "&Normalize", Max.kan
-inline constexpr uint32_t kAutoMaximizeCommand = 32798;  // "&Auto Maximize...", FitMean.kan
 
 // Average, Average for Auto Maximize and Max: a wave, no job running and no effect dialog
 // open.

@@ -21,7 +21,7 @@ class QtPoster;
 // caller before the window is built and closed after it is gone; it is not owned.
 //
 // While the window exists it is the poster's Target::EffectDialog, so that the play reader's
-// clip reports (command 145) reach it. User-interface thread only.
+// clip reports (cmd::kClipReport) reach it. User-interface thread only.
 class EffectDialog : public QDialog {
     Q_OBJECT
   public:

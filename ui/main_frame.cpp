@@ -33,41 +33,22 @@
 #include "core/platform/poster.h"
 #include "core/platform/profile.h"
 #include "effects/effect_table.h"
-#include "view/time_format.h"
-#include "view/wave_view_model.h"
+#include "ui/customize_sheet.h"
 #include "ui/frame_bars.h"
 #include "ui/menu_builder.h"
-#include "ui/customize_sheet.h"
 #include "ui/menu_text_table.h"
 #include "ui/orvando_view.h"
-#include "ui/set_selection_dialog.h"
 #include "ui/qt_poster.h"
 #include "ui/qt_ui_port.h"
+#include "ui/set_selection_dialog.h"
 #include "ui/splash_window.h"
 #include "ui/system_monitor.h"
 #include "ui/toolbar_icons.h"
+#include "view/time_format.h"
+#include "view/wave_view_model.h"
 
 namespace orvando {
 namespace {
-
-// Commands by the ids the menus use.
-namespace ids {
-using namespace ::orvando::cmdid;
-constexpr uint32_t kLatestFile = 57616;
-constexpr uint32_t kAbout = 57664;
-constexpr uint32_t kHelp = 57670;
-constexpr uint32_t kUseVisual = 33009;
-constexpr uint32_t kSystemMonitor = 32919;
-constexpr uint32_t kReadMe = 32875;
-constexpr uint32_t kHomePage = 32889;
-constexpr uint32_t kPartnerSite = 32851;
-constexpr uint32_t kMakerPage = 32955;
-constexpr uint32_t kFaultReport = 33052;
-constexpr uint32_t kQuestionnaire = 33034;
-constexpr uint32_t kMultimedia = 32887;
-constexpr uint32_t kVolumeControl = 33013;
-constexpr uint32_t kQuillet = 32808;
-}  // namespace ids
 
 // The web pages of the Help menu and the two without an item: settings Web/<key>.
 constexpr const char* kWebSection = "Web";
@@ -116,7 +97,8 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
       settings_(app.Settings()),
       poster_(poster),
       ui_(ui),
-      questions_(&ui) {
+      questions_(&ui),
+      router_(doc_) {
     setAcceptDrops(true);
     setMinimumSize(kMinWidth, kMinHeight);
     view_ = new COrvandoView(doc_, settings_, app_.GetFolders(), poster_, this);
@@ -132,6 +114,9 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
         else
             statusBar()->showMessage(text);
     });
+    router_.SetTarget(CommandOwner::View, view_);
+    router_.SetTarget(CommandOwner::MainWindow, this);
+    router_.SetTarget(CommandOwner::Application, this);
     view_->SetCommandRouter([this](uint32_t id) { RunCommand(id); });
     view_->SetSelectionAsker(
         [this](SelectionDialogValues* values) { return RunSetSelectionDialog(this, values); });
@@ -179,8 +164,7 @@ QAction* CMainFrame::MakeAction(uint32_t id, const QString& text) {
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     if (existing != actions_.end()) return action;  // a second item of the same command
     actions_[id] = action;
-    if (id == ids::kSystemMonitor || id == ids::kSelectionLock || id == ids::kAutoTrace)
-        action->setCheckable(true);
+    if (const CommandInfo* info = FindCommand(id); info && info->checks) action->setCheckable(true);
     QList<QKeySequence> keys;
     for (const Accelerator& accelerator : Accelerators())
         if (accelerator.id == id)
@@ -220,7 +204,7 @@ void CMainFrame::BuildMenus() {
     }
     fileMenu_ = MenuBuilder::FindMenu(bar, {QStringLiteral("&File")});
     for (auto [command, item] : menuItems_)
-        if (command == ids::kLatestFile) latestFilePlaceholder_ = item;
+        if (command == cmdid::kLatestFile) latestFilePlaceholder_ = item;
 }
 
 QMenu* CMainFrame::DropDown(const std::vector<uint32_t>& ids) {
@@ -241,27 +225,27 @@ void CMainFrame::BuildToolBar() {
     };
     // 0 is a separator.
     const Button buttons[] = {
-        {ids::kNew, "New"},
+        {cmdid::kNew, "New"},
         {0, nullptr},
-        {ids::kOpen, "Open"},
+        {cmdid::kOpen, "Open"},
         {0, nullptr},
-        {ids::kSave, "Save"},
-        {ids::kSaveAs, "Save As"},
+        {cmdid::kSave, "Save"},
+        {cmdid::kSaveAs, "Save As"},
         {0, nullptr},
-        {ids::kUndo, "Undo"},
-        {ids::kRedo, "Redo"},
+        {cmdid::kUndo, "Undo"},
+        {cmdid::kRedo, "Redo"},
         {0, nullptr},
-        {ids::kZoomIn, "Zoom In"},
-        {ids::kZoomOut, "Zoom Out"},
+        {cmdid::kZoomIn, "Zoom In"},
+        {cmdid::kZoomOut, "Zoom Out"},
         {0, nullptr},
-        {ids::kSelectionLock, "Selection Lock"},
+        {cmdid::kSelectionLock, "Selection Lock"},
         {0, nullptr},
-        {ids::kAutoTrace, "Auto Trace"},
+        {cmdid::kAutoTrace, "Auto Trace"},
         {0, nullptr},
-        {ids::kUseVisual, "Use Visual"},
-        {ids::kSystemMonitor, "Use SysMoni"},
+        {cmdid::kUseVisual, "Use Visual"},
+        {cmdid::kSystemMonitor, "Use SysMoni"},
         // The last button, left to us, opens the customize sheet.
-        {ids::kCustomize, "Customize"},
+        {cmdid::kCustomize, "Customize"},
     };
     for (const Button& button : buttons) {
         if (button.id == 0) {
@@ -276,16 +260,16 @@ void CMainFrame::BuildToolBar() {
         action->setIcon(ToolbarIcon(button.id, look));
         action->setToolTip(QString::fromUtf8(button.tip));
         QMenu* dropDown = nullptr;
-        if (button.id == ids::kOpen) {
+        if (button.id == cmdid::kOpen) {
             dropDown = new QMenu(this);
             connect(dropDown, &QMenu::aboutToShow, this,
                     [this, dropDown] { FillRecentFolders(*dropDown); });
-        } else if (button.id == ids::kSaveAs) {
-            dropDown = DropDown({ids::kSaveAndClose, ids::kSeparateChannels, 0, ids::kCutToFile,
-                                 ids::kCopyToFile, 0, ids::kDivideByMark});
-        } else if (button.id == ids::kZoomIn) {
-            dropDown = DropDown({ids::kZoomIn, ids::kZoomOut, 0, ids::kZoomSelection,
-                                 ids::kZoomNormal, ids::kZoomMax, ids::kZoomMin});
+        } else if (button.id == cmdid::kSaveAs) {
+            dropDown = DropDown({cmdid::kSaveAndClose, cmdid::kSeparateChannels, 0,
+                                 cmdid::kCutToFile, cmdid::kCopyToFile, 0, cmdid::kDivideByMark});
+        } else if (button.id == cmdid::kZoomIn) {
+            dropDown = DropDown({cmdid::kZoomIn, cmdid::kZoomOut, 0, cmdid::kZoomSelection,
+                                 cmdid::kZoomNormal, cmdid::kZoomMax, cmdid::kZoomMin});
         }
         if (!dropDown) {
             toolBar_->addAction(action);
@@ -354,28 +338,30 @@ QMenu* CMainFrame::SubMenu(const QString& title, const std::vector<uint32_t>& id
 }
 
 void CMainFrame::BuildViewMenus() {
-    // The mark strip's menu. Its last item spells the command as the strip always has.
+    // The mark strip's menu, with the commands' own texts but the last: it spells the command
+    // as the strip always has.
     markMenu_ = new QMenu(this);
     struct Item {
         uint32_t id;
-        const char* text;
+        const char* text;  // nullptr: the command's own
     };
-    const Item marks[] = {{ids::kAddMark, "&Add Mark"},
-                          {ids::kAddMarkForSelection, "Add Mark for &Selection"},
-                          {ids::kAddMarkForPlayPos, "Add Mark for &Play Pos"},
+    const Item marks[] = {{cmdid::kAddMark, nullptr},
+                          {cmdid::kAddMarkForSelection, nullptr},
+                          {cmdid::kAddMarkForPlayPos, nullptr},
                           {0, nullptr},
-                          {ids::kDeleteMark, "&Delete Mark"},
-                          {ids::kDeleteAllMarks, "Dele&te All Mark"},
+                          {cmdid::kDeleteMark, nullptr},
+                          {cmdid::kDeleteAllMarks, nullptr},
                           {0, nullptr},
-                          {ids::kZeroCrossByMark, "&Zero Cross by Mark"},
+                          {cmdid::kZeroCrossByMark, nullptr},
                           {0, nullptr},
-                          {ids::kDivideByMark, "Devide to File by &Mark"}};
+                          {cmdid::kDivideByMark, "Devide to File by &Mark"}};
     for (const Item& item : marks) {
         if (item.id == 0) {
             markMenu_->addSeparator();
             continue;
         }
-        QAction* action = markMenu_->addAction(QString::fromUtf8(item.text));
+        QAction* action = markMenu_->addAction(item.text ? QString::fromUtf8(item.text)
+                                                         : FromView(FindCommand(item.id)->text));
         action->setData(item.id);
         const uint32_t id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -386,26 +372,27 @@ void CMainFrame::BuildViewMenus() {
     });
 
     // The wave's editing menu.
-    editPopup_ = DropDown({ids::kZoomSelection, 0, ids::kZoomMax, ids::kZoomNormal, ids::kZoomMin,
-                           0, ids::kCut, ids::kCopy, ids::kPaste, ids::kDelete, 0});
+    editPopup_ =
+        DropDown({cmdid::kZoomSelection, 0, cmdid::kZoomMax, cmdid::kZoomNormal, cmdid::kZoomMin, 0,
+                  cmdid::kCut, cmdid::kCopy, cmdid::kPaste, cmdid::kDelete, 0});
+    editPopup_->addMenu(SubMenu(QStringLiteral("Edit &Etc"),
+                                {cmdid::kTrim, cmdid::kMix, cmdid::kRealMix, cmdid::kCrossFade,
+                                 cmdid::kReverse, 0, cmdid::kEditFromOutFile}));
     editPopup_->addMenu(
-        SubMenu(QStringLiteral("Edit &Etc"), {ids::kTrim, ids::kMix, ids::kRealMix, ids::kCrossFade,
-                                              ids::kReverse, 0, ids::kEditFromOutFile}));
-    editPopup_->addMenu(
-        SubMenu(QStringLiteral("C&onnection"), {ids::kConnectBefore, ids::kConnectAfter}));
+        SubMenu(QStringLiteral("C&onnection"), {cmdid::kConnectBefore, cmdid::kConnectAfter}));
     editPopup_->addMenu(SubMenu(QStringLiteral("&Silence"),
-                                {ids::kInsertSilence, ids::kSilence, ids::kBothEndsSilenceInsert,
-                                 ids::kBothEndsSilenceDelete}));
+                                {cmdid::kInsertSilence, cmdid::kSilence,
+                                 cmdid::kBothEndsSilenceInsert, cmdid::kBothEndsSilenceDelete}));
     editPopup_->addMenu(
-        SubMenu(QStringLiteral("&Fade"), {ids::kFadeIn, ids::kFadeOut, ids::kRealFade}));
+        SubMenu(QStringLiteral("&Fade"), {cmdid::kFadeIn, cmdid::kFadeOut, cmdid::kRealFade}));
     editPopup_->addSeparator();
-    editPopup_->addMenu(SubMenu(
-        QStringLiteral("Move &View"),
-        {ids::kMoveFirst, ids::kMoveLast, 0, ids::kMoveLeftSelection, ids::kMoveRightSelection}));
+    editPopup_->addMenu(SubMenu(QStringLiteral("Move &View"),
+                                {cmdid::kMoveFirst, cmdid::kMoveLast, 0, cmdid::kMoveLeftSelection,
+                                 cmdid::kMoveRightSelection}));
     editPopup_->addMenu(SubMenu(QStringLiteral("Snap to &Zero"),
-                                {ids::kSnapLeft, ids::kSnapBoth, ids::kSnapRight}));
+                                {cmdid::kSnapLeft, cmdid::kSnapBoth, cmdid::kSnapRight}));
     editPopup_->addSeparator();
-    AddPopUpItems(*this, *editPopup_, {ids::kSelectAll});
+    AddPopUpItems(*this, *editPopup_, {cmdid::kSelectAll});
     view_->SetMenus(markMenu_, editPopup_,
                     MenuBuilder::FindMenu(*menuBar(), {QStringLiteral("&Edit")}));
 }
@@ -458,44 +445,13 @@ QList<QAction*> CMainFrame::MenuItems(uint32_t id) const {
     return items;
 }
 
-bool CMainFrame::FrameHandles(uint32_t id) const {
-    switch (id) {
-        case ids::kHelp:
-        case ids::kReadMe:
-        case ids::kHomePage:
-        case ids::kPartnerSite:
-        case ids::kMakerPage:
-        case ids::kFaultReport:
-        case ids::kQuestionnaire:
-        case ids::kMultimedia:
-        case ids::kVolumeControl:
-        case ids::kQuillet:
-        case ids::kSystemMonitor:
-        case ids::kAbout:
-        case ids::kCustomize:
-            return true;
-        default:
-            return false;
-    }
+bool CMainFrame::OwnRule(uint32_t id) const {
+    if (id == cmdid::kLatestFile) return !doc_.RecentFiles().Entries().empty();
+    return true;
 }
 
-bool CMainFrame::CommandEnabled(uint32_t id) const {
-    if (FrameHandles(id)) return true;
-    const CommandInfo* info = FindCommand(id);
-    if (info && info->owner == CommandOwner::MainWindow) return false;  // the level meters, spares
-    const bool busy = doc_.IsBusy();
-    if (id == ids::kExit) return !busy;
-    if (id == ids::kLatestFile) return !busy && !doc_.RecentFiles().Entries().empty();
-    // While a job runs, what needs an idle document is off without asking it: the worker
-    // is changing the wave the rules would look at.
-    if (busy && ((info && (info->needs & need::kIdle)) || doc_.Effects().FindRow(id))) return false;
-    if (WaveViewModel::Handles(id)) return view_->IsEnabled(id);
-    return doc_.IsEnabled(id);
-}
-
-bool CMainFrame::CommandChecked(uint32_t id) const {
-    if (id == ids::kSystemMonitor) return monitorOn_;
-    return view_->IsChecked(id);
+bool CMainFrame::IsChecked(uint32_t id) const {
+    return id == cmdid::kSystemMonitor && monitorOn_;
 }
 
 void CMainFrame::UpdateCommandStates() {
@@ -542,10 +498,9 @@ void CMainFrame::FillRecentFiles(QMenu& fileMenu) {
 
 void CMainFrame::FillRecentFolders(QMenu& menu) {
     menu.clear();
-    for (uint32_t command = COrvandoDoc::kFirstRecentFolderCommand;
-         command <= COrvandoDoc::kLastRecentFolderCommand; ++command) {
-        const std::string folder =
-            doc_.RecentFolders().At(command - COrvandoDoc::kFirstRecentFolderCommand);
+    for (uint32_t command = cmdid::kFirstRecentFolder; CommandRouter::IsRecentFolder(command);
+         ++command) {
+        const std::string folder = doc_.RecentFolders().At(command - cmdid::kFirstRecentFolder);
         if (folder.empty()) break;
         QAction* item = menu.addAction(
             QString::fromStdString(ShortenedPath(folder, kRecentFileLength)).replace('&', "&&"));
@@ -565,65 +520,60 @@ void CMainFrame::UpdateTitle() {
 
 void CMainFrame::RunCommand(uint32_t id) {
     if (!CommandEnabled(id)) return;
-    if (!RunFrameCommand(id)) {
-        if (id == ids::kExit) {
-            close();
-            return;
-        }
-        if (WaveViewModel::Handles(id))
-            view_->OnCommand(id);
-        else
-            doc_.OnCommand(id);
-    }
+    router_.Run(id);
+    if (id == cmdid::kExit) return;
     if (!doc_.HasWave()) ShowNoFile();
     UpdateTitle();
     UpdateCommandStates();
 }
 
-bool CMainFrame::RunFrameCommand(uint32_t id) {
+bool CMainFrame::Run(uint32_t id) {
     const std::string& program = app_.GetFolders().program;
     switch (id) {
-        case ids::kHelp: {
+        case cmdid::kExit:
+            close();
+            return true;
+        case cmdid::kHelp: {
             const std::string page = app_.HelpTopicPath(kHelpIndex);
             if (page.empty() ||
                 !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page))))
                 Tell(Application::kHelpMissing);
             return true;
         }
-        case ids::kReadMe:
+        case cmdid::kReadMe:
             OpenLocalFile(program + kReadMeFile, kCannotOpen);
             return true;
-        case ids::kQuestionnaire:
+        case cmdid::kQuestionnaire:
             OpenLocalFile(program + kQuestionnaireFile, kCannotOpenQuestionnaire);
             return true;
-        case ids::kHomePage:
+        case cmdid::kHomePage:
             OpenWebPage("HomePage", kDefaultHomePage);
             return true;
-        case ids::kPartnerSite:
+        case cmdid::kPartnerSite:
             OpenWebPage("PartnerSite", kDefaultPartnerSite);
             return true;
-        case ids::kMakerPage:
+        case cmdid::kMakerPage:
             OpenWebPage("MakerPage", kDefaultMakerPage);
             return true;
-        case ids::kFaultReport:
+        case cmdid::kFaultReport:
             OpenWebPage("FaultReport", kDefaultFaultReport);
             return true;
-        case ids::kMultimedia:
+        case cmdid::kMultimedia:
             StartMixer(kCannotStartMultimedia);
             return true;
-        case ids::kVolumeControl:
+        case cmdid::kVolumeControl:
             StartMixer(nullptr);
             return true;
-        case ids::kQuillet:
+        case cmdid::kQuillet:
             StartQuillet();
             return true;
-        case ids::kSystemMonitor:
+        case cmdid::kSystemMonitor:
             ToggleSystemMonitor();
             return true;
-        case ids::kAbout:
+        case cmdid::kAbout:
             ShowAbout();
             return true;
-        case ids::kCustomize:
+        case cmdid::kCustomize:
             ShowCustomizeSheet();
             return true;
         default:
@@ -700,7 +650,7 @@ void CMainFrame::OnPostedCommand(uint32_t id, int64_t param) {
         case cmd::kProgress:
             ShowProgress(static_cast<int>(param));
             return;
-        case ids::kSetOutFormat:
+        case cmdid::kSetOutFormat:
             RunCommand(id);
             return;
         default:
@@ -751,8 +701,8 @@ void CMainFrame::ShowViewStatus() {
     auto time = [rate](uint32_t frames) {
         return QString::fromStdString(WritePosition(frames, PositionFormat::kTime, rate));
     };
-    statusBar()->showMessage(QStringLiteral("S %1   E %2   B %3")
-                                 .arg(time(start), time(end), time(end - start)));
+    statusBar()->showMessage(
+        QStringLiteral("S %1   E %2   B %3").arg(time(start), time(end), time(end - start)));
 }
 
 void CMainFrame::ShowCustomizeSheet() {
@@ -800,7 +750,7 @@ bool CMainFrame::Painted() const {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == panes_[kPaneChannels] || watched == panes_[kPaneBits])) {
-        poster_.Post(Target::MainWindow, ids::kSetOutFormat, 0);
+        poster_.Post(Target::MainWindow, cmdid::kSetOutFormat, 0);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_router.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -35,7 +37,7 @@ class UiPort;
 // and amplitude scale bars around the view, dropped files and files handed over by later
 // starts. Worker threads reach it only through posted commands (QtPoster, Target::
 // MainWindow). Everything here runs on the user-interface thread.
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT
   public:
     // The frame's own messages.
@@ -81,8 +83,14 @@ class CMainFrame : public QMainWindow {
     // A command of the menus, the tool bar or the keys, as choosing it does: nothing when
     // it is disabled now.
     void RunCommand(uint32_t id);
-    bool CommandEnabled(uint32_t id) const;
-    bool CommandChecked(uint32_t id) const;
+    bool CommandEnabled(uint32_t id) const { return router_.IsEnabled(id); }
+    bool CommandChecked(uint32_t id) const { return router_.IsChecked(id); }
+    CommandRouter& Router() { return router_; }
+
+    // The window's own commands and the application's (Exit, the recent files, About).
+    bool OwnRule(uint32_t id) const override;
+    bool IsChecked(uint32_t id) const override;
+    bool Run(uint32_t id) override;
     // The action of a command that the tool bar and the keys share (nullptr when none).
     QAction* CommandAction(uint32_t id) const;
     // The menu bar's items of a command (two for a command listed twice).
@@ -153,9 +161,6 @@ class CMainFrame : public QMainWindow {
     void ShowViewStatus();
     void ShowCustomizeSheet();
 
-    // The frame's own commands; false when `id` is not one.
-    bool RunFrameCommand(uint32_t id);
-    bool FrameHandles(uint32_t id) const;
     void OpenLocalFile(const std::string& path, const char* failure);
     void OpenWebPage(const char* key, const char* address);
     void StartMixer(const char* failure);
@@ -173,6 +178,7 @@ class CMainFrame : public QMainWindow {
     QtPoster& poster_;
     QtUiPort& ui_;
     UiPort* questions_;
+    CommandRouter router_;
 
     std::map<uint32_t, QAction*> actions_;         // one per command, shared
     std::multimap<uint32_t, QAction*> menuItems_;  // the menu bar's items

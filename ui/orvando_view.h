@@ -33,7 +33,7 @@ class SoundPlayer;
 // forwards the mouse, the keys, the scroll bar and the posted commands to the model.
 // Commands that are not the view's go to the command router the main window sets.
 // User-interface thread only.
-class COrvandoView : public QWidget, public ViewHost {
+class COrvandoView : public QWidget, public ViewHost, public CommandTarget {
     Q_OBJECT
   public:
     // Settings of the colours and the background bitmap (section "Customize"), as Windows
@@ -60,7 +60,9 @@ class COrvandoView : public QWidget, public ViewHost {
     // The view's commands, for the main window's menus, tool bar and keys.
     bool OnCommand(uint32_t id);
     bool IsEnabled(uint32_t id) const { return model_.IsEnabled(id); }
-    bool IsChecked(uint32_t id) const { return model_.IsChecked(id); }
+    bool OwnRule(uint32_t id) const override { return model_.OwnRule(id); }
+    bool IsChecked(uint32_t id) const override { return model_.IsChecked(id); }
+    bool Run(uint32_t id) override { return OnCommand(id); }
 
     // Where commands posted to the view that are not its own go (Play, Both Ends Silence
     // Insert from a double click): the main window runs them as menu commands.

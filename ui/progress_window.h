@@ -11,9 +11,9 @@ class ProgressDialog;
 class QtPoster;
 
 // The "Effecting Now !" window of a job: no title bar, the remaining time, and Cancel. While
-// shown it receives the progress dialog's posts, so that the worker's command 1009 closes it.
-// Cancel (the button, Escape or a close request) asks the job to stop; the window stays
-// until the worker closes it.
+// shown it receives the progress dialog's posts, so that the worker's cmd::kCloseProgress closes
+// it. Cancel (the button, Escape or a close request) asks the job to stop; the window stays until
+// the worker closes it.
 class ProgressWindow : public QDialog {
     Q_OBJECT
   public:

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 
+#include "core/platform/command_ids.h"
+
 namespace orvando {
 namespace {
 
@@ -94,13 +96,13 @@ void Spare(QPainter& p) {
 
 QIcon ToolbarIcon(uint32_t command, const QStyle& style) {
     switch (command) {
-        case 57600:
+        case cmdid::kNew:
             return style.standardIcon(QStyle::SP_FileIcon);
-        case 57601:
+        case cmdid::kOpen:
             return style.standardIcon(QStyle::SP_DialogOpenButton);
-        case 57603:
+        case cmdid::kSave:
             return style.standardIcon(QStyle::SP_DialogSaveButton);
-        case 57604:
+        case cmdid::kSaveAs:
             return Drawn([&](QPainter& p) {
                 style.standardIcon(QStyle::SP_DialogSaveButton).paint(&p, QRect(0, 0, 13, 13));
                 p.setPen(QPen(kInk, 1.2));
@@ -108,21 +110,21 @@ QIcon ToolbarIcon(uint32_t command, const QStyle& style) {
                 p.drawLine(QPointF(11, 10), QPointF(15, 10));
                 p.drawLine(QPointF(15, 10), QPointF(15, 14));
             });
-        case 32803:
+        case cmdid::kUndo:
             return style.standardIcon(QStyle::SP_ArrowBack);
-        case 33035:
+        case cmdid::kRedo:
             return style.standardIcon(QStyle::SP_ArrowForward);
-        case 32906:
+        case cmdid::kZoomIn:
             return Drawn([](QPainter& p) { Magnifier(p, true); });
-        case 32908:
+        case cmdid::kZoomOut:
             return Drawn([](QPainter& p) { Magnifier(p, false); });
-        case 33045:
+        case cmdid::kSelectionLock:
             return Drawn(Lock);
-        case 32858:
+        case cmdid::kAutoTrace:
             return Drawn(Trace);
-        case 33009:
+        case cmdid::kUseVisual:
             return Drawn(Spectrum);
-        case 32919:
+        case cmdid::kSystemMonitor:
             return Drawn(Monitor);
         default:
             return Drawn(Spare);

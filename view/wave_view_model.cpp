@@ -32,19 +32,33 @@ WaveViewModel::WaveViewModel(COrvandoDoc& doc, Profile* settings, ViewHost& host
 
 // ---- records ----
 
-WaveStore& WaveViewModel::Store() const { return doc_.Store(); }
-ZoomState& WaveViewModel::Zoom() const { return Store().Zoom(); }
-SelectionRange& WaveViewModel::Selection() const { return Store().Selection(); }
-MarkList& WaveViewModel::Marks() const { return Store().Marks(); }
-uint32_t WaveViewModel::Length() const { return Store().Format().GetLength(); }
+WaveStore& WaveViewModel::Store() const {
+    return doc_.Store();
+}
+ZoomState& WaveViewModel::Zoom() const {
+    return Store().Zoom();
+}
+SelectionRange& WaveViewModel::Selection() const {
+    return Store().Selection();
+}
+MarkList& WaveViewModel::Marks() const {
+    return Store().Marks();
+}
+uint32_t WaveViewModel::Length() const {
+    return Store().Format().GetLength();
+}
 
 int WaveViewModel::Channels() const {
     return Store().Format().GetChannels() == 1 ? 1 : 2;
 }
 
-uint32_t WaveViewModel::PlayPosition() const { return player_ ? player_->GetPosition() : 0; }
+uint32_t WaveViewModel::PlayPosition() const {
+    return player_ ? player_->GetPosition() : 0;
+}
 
-bool WaveViewModel::Playing() const { return player_ && player_->IsPlaying(); }
+bool WaveViewModel::Playing() const {
+    return player_ && player_->IsPlaying();
+}
 
 // ---- life cycle ----
 
@@ -100,8 +114,8 @@ int32_t WaveViewModel::FramesPerPixel() const {
 
 uint32_t WaveViewModel::PixelToFrame(int32_t x, bool clamp) const {
     const ZoomState& zoom = Zoom();
-    const int64_t frame = int64_t(zoom.numerator) * zoom.block * x / zoom.denominator +
-                          int64_t(scroll_) * zoom.block;
+    const int64_t frame =
+        int64_t(zoom.numerator) * zoom.block * x / zoom.denominator + int64_t(scroll_) * zoom.block;
     if (frame < 0) return 0;
     if (clamp && frame > int64_t(Length())) return Length();
     return ClampFrame(frame);
@@ -245,38 +259,28 @@ bool WaveViewModel::TakeNewPeaks() {
 
 bool WaveViewModel::Handles(uint32_t id) {
     const CommandInfo* info = FindCommand(id);
-    return info && info->owner == CommandOwner::View && info->available;
+    return info && info->owner == CommandOwner::View;
 }
 
 bool WaveViewModel::IsEnabled(uint32_t id) const {
-    if (!Handles(id)) return false;
-    const bool wave = HasWave();
+    return Handles(id) && RecordEnabled(*FindCommand(id), doc_, *this);
+}
+
+bool WaveViewModel::OwnRule(uint32_t id) const {
     const ZoomState& zoom = Zoom();
+    const bool markHovered = hoveredMark_ >= 0 && size_t(hoveredMark_) < Marks().GetCount();
     switch (id) {
         case cmdid::kZoomIn:
             return !(zoom.numerator <= 2 && zoom.denominator >= kMaxDenominator);
         case cmdid::kZoomOut:
             return zoom.numerator < kMaxNumerator;
-        case cmdid::kZoomSelection:
-        case cmdid::kSetSelection:
-        case cmdid::kAddMark:
-        case cmdid::kAddMarkForPlayPos:
-            return wave;
-        case cmdid::kAddMarkForSelection:
-            return wave && !Selection().IsEmpty();
         case cmdid::kDeleteAllMarks:
         case cmdid::kQuantizeMarks:
-            return wave && Marks().GetCount() != 0;
+            return Marks().GetCount() != 0;
+        // Zero Cross by Mark snaps, so its record needs an idle document as well.
         case cmdid::kDeleteMark:
-            return hoveredMark_ >= 0 && size_t(hoveredMark_) < Marks().GetCount();
-        // Snapping reads the wave through the view reader, which a job's worker owns.
         case cmdid::kZeroCrossByMark:
-            return hoveredMark_ >= 0 && size_t(hoveredMark_) < Marks().GetCount() &&
-                   !doc_.IsBusy();
-        case cmdid::kSnapLeft:
-        case cmdid::kSnapBoth:
-        case cmdid::kSnapRight:
-            return wave && !doc_.IsBusy();
+            return markHovered;
         default:
             return true;
     }
@@ -346,16 +350,12 @@ bool WaveViewModel::OnCommand(uint32_t id) {
             CenterOn(selection.end);
             break;
         case cmdid::kSelectAll:
-            if (locked) break;
-            selection.start = 0;
-            selection.end = length;
-            selection.Normalize();
+            if (!selection.SelectAll(length)) break;
             StatusChanged();
             Repaint();
             break;
         case cmdid::kReleaseSelection:
-            if (locked) break;
-            selection.end = selection.start;
+            if (!selection.Release()) break;
             StatusChanged();
             fullRedraw_ = true;
             Repaint();
@@ -428,9 +428,9 @@ bool WaveViewModel::OnCommand(uint32_t id) {
             break;
         case cmdid::kZeroCrossByMark: {
             const size_t index = size_t(hoveredMark_);
-            Marks().SetAt(index, std::min(Store().SnapToZero(Marks().GetAt(index),
-                                                             SelectionRange::kBoth),
-                                          length));
+            Marks().SetAt(
+                index,
+                std::min(Store().SnapToZero(Marks().GetAt(index), SelectionRange::kBoth), length));
             Repaint();
             break;
         }
@@ -454,9 +454,13 @@ void WaveViewModel::SnapSelection(int channel) {
     Repaint();
 }
 
-void WaveViewModel::StatusChanged() { host_.StatusChanged(); }
+void WaveViewModel::StatusChanged() {
+    host_.StatusChanged();
+}
 
-void WaveViewModel::Repaint() { host_.RepaintNow(); }
+void WaveViewModel::Repaint() {
+    host_.RepaintNow();
+}
 
 // ---- scrolling ----
 
@@ -545,8 +549,8 @@ void WaveViewModel::MouseMove(int x, int y, bool leftHeld) {
     if (y < kStripHeight) {
         edgeHover_ = 0;
         const int before = hoveredMark_;
-        hoveredMark_ = Marks().FindInRange(PixelToFrame(x - kMarkReach),
-                                           PixelToFrame(x + kMarkReach));
+        hoveredMark_ =
+            Marks().FindInRange(PixelToFrame(x - kMarkReach), PixelToFrame(x + kMarkReach));
         cursor_ = hoveredMark_ >= 0 ? Cursor::kHand : Cursor::kArrow;
         if (before != hoveredMark_) Repaint();
         return;
@@ -865,7 +869,9 @@ int WaveViewModel::ChannelCentre(int channel) const {
     return ((2 * channel + 1) * (height_ - kStripHeight) / 2) / Channels() + kStripHeight;
 }
 
-int WaveViewModel::ChannelScale() const { return ((height_ - kStripHeight) / 2) / Channels(); }
+int WaveViewModel::ChannelScale() const {
+    return ((height_ - kStripHeight) / 2) / Channels();
+}
 
 int WaveViewModel::SampleY(int channel, int32_t value) const {
     return ChannelCentre(channel) - int(int64_t(value) * ChannelScale() / kFullScale);
@@ -889,8 +895,9 @@ uint32_t WaveViewModel::RulerStep() const {
     const ZoomState& zoom = Zoom();
     const uint64_t c = uint64_t(zoom.block) / 16;
     const uint64_t u = ((c * uint64_t(zoom.numerator)) / uint64_t(zoom.denominator)) / 16;
-    uint64_t step = u > 10 ? (u / 10) * rate * 10
-                           : (c * rate * uint64_t(zoom.numerator) / uint64_t(zoom.denominator)) >> 4;
+    uint64_t step = u > 10
+                        ? (u / 10) * rate * 10
+                        : (c * rate * uint64_t(zoom.numerator) / uint64_t(zoom.denominator)) >> 4;
     const double q = 44100.0 / rate;
     if (q >= 1)
         step *= uint64_t(q);
@@ -938,9 +945,9 @@ void WaveViewModel::PeakSegments(int channel, int left, int right,
     if (first >= peaks.Filled()) return;
     const uint32_t wanted = uint32_t(std::min<uint64_t>(last, peaks.Filled()) - first);
     std::vector<int16_t> mine(wanted);
-    const uint32_t got = peaks.CopyEntries(uint32_t(first), wanted,
-                                           channel == 0 ? mine.data() : nullptr,
-                                           channel == 1 ? mine.data() : nullptr);
+    const uint32_t got =
+        peaks.CopyEntries(uint32_t(first), wanted, channel == 0 ? mine.data() : nullptr,
+                          channel == 1 ? mine.data() : nullptr);
     // Entries alternate a span's maximum (even index) and minimum (odd index); a column shows
     // the extremes of all the spans it covers, so a peak in any of them is seen. (Maxima are
     // never below 0 nor minima above it.)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_router.h"
 #include "core/store/selection_range.h"
 #include "view/view_host.h"
 
@@ -27,15 +28,15 @@ struct ZoomState;
 // User-interface thread only. While the document runs a job the worker owns the view
 // reader, so the sample-mode waveform is not drawn then; the peak summary is read as far as
 // it is filled.
-class WaveViewModel {
+class WaveViewModel : public CommandTarget {
   public:
-    static constexpr int kStripHeight = 30;     // the mark and time strip at the top
+    static constexpr int kStripHeight = 30;  // the mark and time strip at the top
     static constexpr int kScrollBarHeight = 15;
     static constexpr int32_t kThumbRange = 100000;
-    static constexpr int kEdgeReach = 2;        // pixels around a selection edge that grab it
-    static constexpr int kMarkReach = 7;        // pixels around a mark that grab it
+    static constexpr int kEdgeReach = 2;  // pixels around a selection edge that grab it
+    static constexpr int kMarkReach = 7;  // pixels around a mark that grab it
     static constexpr int kMarkIconTop = 13;
-    static constexpr int kMarkIconHalf = 7;     // the icon's left edge is at x − 7
+    static constexpr int kMarkIconHalf = 7;  // the icon's left edge is at x − 7
 
     enum class Cursor { kArrow, kResize, kHand };
     enum class WaveMode { kSample, kSummary, kReduced };
@@ -84,12 +85,15 @@ class WaveViewModel {
     int32_t Thumb() const { return thumb_; }
 
     // ---- commands ----
-    // The view's commands: those the command table gives the view, once available.
+    // The view's commands: those the command table gives the view.
     static bool Handles(uint32_t id);
     bool IsEnabled(uint32_t id) const;
-    bool IsChecked(uint32_t id) const;
+    // Zoom In and Out at their ends, the marks' commands without a mark.
+    bool OwnRule(uint32_t id) const override;
+    bool IsChecked(uint32_t id) const override;
     // Runs a view command; false when it is not one or is disabled now.
     bool OnCommand(uint32_t id);
+    bool Run(uint32_t id) override { return OnCommand(id); }
 
     // ---- input, in wave-area coordinates ----
     void OnScrollBar(ScrollAction action, int32_t trackPosition = 0);
@@ -130,7 +134,7 @@ class WaveViewModel {
         int shift = 0;
         int left = 0;
         int right = 0;
-        int waveEnd = 0;  // the column where the wave ends (clamped to W)
+        int waveEnd = 0;   // the column where the wave ends (clamped to W)
         int cursorX = -1;  // the play cursor's column (may lie outside [0, W))
     };
     // Starts a paint: auto trace may move S first. EndPaint closes it.

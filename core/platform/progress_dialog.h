@@ -24,9 +24,9 @@ class ProgressDialog {
     // The window is open and initialised: up, the stopwatch restarted. Whether Cancel is
     // enabled for this opening is CancelAllowed().
     void Opened();
-    // Command 1009 from the worker: the window closes; Cancel is allowed again next time.
+    // cmd::kCloseProgress from the worker: the window closes; Cancel is allowed again next time.
     void Closed();
-    // The user pressed Cancel (or Escape): command 161 to the main window. The window stays
+    // The user pressed Cancel (or Escape): cmd::kCancelJob to the main window. The window stays
     // open until the worker closes it.
     void Cancel();
 

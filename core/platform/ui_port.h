@@ -63,7 +63,7 @@ struct EffectDialogRequest {
     std::string title;
     std::vector<std::string> paramNames;
     std::vector<double> values;  // delivered values, one per parameter; changed on OK
-    bool selectionOnly = false;   // changed on OK
+    bool selectionOnly = false;  // changed on OK
     bool selectionOnlyAllowed = true;
 };
 
@@ -86,7 +86,7 @@ struct PluginDialog {
 // are modal and asked on the user-interface thread; ShowMessage may also be called from a
 // worker, and an implementation that needs its own thread marshals the call there.
 class UiPort {
-public:
+  public:
     enum class Icon { Information, Warning, Stop };
     enum class Answer { Yes, No, Cancel };
 
@@ -116,12 +116,12 @@ public:
     // A plug-in's own dialog; true for OK.
     virtual bool RunPluginDialog(PluginDialog& dialog) = 0;
     // Shows the progress dialog modally. It calls the dialog's Opened first and returns once
-    // command 1009 has closed it; posted commands keep being delivered meanwhile.
+    // cmd::kCloseProgress has closed it; posted commands keep being delivered meanwhile.
     virtual void RunProgress(ProgressDialog& dialog) = 0;
 };
 
 // The modal loop of a progress dialog without a window: opens the dialog, takes posts from
-// the queue until command 1009 for the progress dialog closes it, and hands every other
+// the queue until cmd::kCloseProgress for the progress dialog closes it, and hands every other
 // post to `deliver` (or, without one, puts it back in the queue, in order, once closed).
 void RunProgressFromQueue(ProgressDialog& dialog, QueuePoster& posts,
                           const std::function<void(const PostedCommand&)>& deliver,
@@ -130,7 +130,7 @@ void RunProgressFromQueue(ProgressDialog& dialog, QueuePoster& posts,
 // Answers from a script and records what was asked. An unscripted question gets the answer
 // that changes nothing: Cancel. Thread safe.
 class ScriptedUi : public UiPort {
-public:
+  public:
     struct Message {
         std::string text;
         Icon icon;
@@ -150,8 +150,7 @@ public:
 
     // The queue a progress dialog's loop takes its posts from, and where the other posts go
     // meanwhile (nothing: they stay queued).
-    void Attach(QueuePoster* posts,
-                std::function<void(const PostedCommand&)> deliver = nullptr);
+    void Attach(QueuePoster* posts, std::function<void(const PostedCommand&)> deliver = nullptr);
 
     void QueueAnswer(Answer answer);
     void QueueOkCancel(bool ok);
@@ -178,7 +177,7 @@ public:
     std::vector<PluginDialog> PluginDialogs() const;
     int ProgressRuns() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<Answer> answers_;
     std::deque<bool> okCancel_;

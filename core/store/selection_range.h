@@ -25,6 +25,20 @@ struct SelectionRange {
             end = t;
         }
     }
+    // Select All and Release Selection, for the view and the batch program alike: false,
+    // changing nothing, while the lock is set.
+    bool SelectAll(uint32_t length) {
+        if (lock) return false;
+        start = 0;
+        end = length;
+        Normalize();
+        return true;
+    }
+    bool Release() {
+        if (lock) return false;
+        end = start;
+        return true;
+    }
     // Start 0, end 0, both channels (the lock stays).
     void Clear() {
         start = end = 0;

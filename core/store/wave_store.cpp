@@ -304,7 +304,7 @@ void WaveStore::SavePeakCache(const std::string& path) {
 void WaveStore::ScanPeaks() {
     peaks_.Reset();
     Poster* poster = services_.poster;
-    if (poster) poster->Post(Target::MainWindow, cmd::kZoomNormal, 0);
+    if (poster) poster->Post(Target::MainWindow, cmdid::kZoomNormal, 0);
     const uint32_t total = viewReader_.GetFrames();
     uint32_t position = 0;
     while (position < total) {

@@ -54,7 +54,7 @@ class WaveFileReader {
     // effect when one is set.
     void ReadForPlay(uint32_t position, uint32_t count, int16_t* destination);
 
-    // The effect preview: not owned; nullptr for none. `clipReports` receives command 145
+    // The effect preview: not owned; nullptr for none. `clipReports` receives cmd::kClipReport
     // (to the effect dialog) with the peak of a block that clips.
     void SetPreview(FrameEffect* hook, int32_t channel, Poster* clipReports);
     void SetPreviewChannel(int32_t channel) { previewChannel_.store(channel); }
@@ -72,7 +72,9 @@ class WaveFileReader {
     SampleEncoding GetEncoding() const { return encoding_; }
     uint32_t GetBlockAlign() const { return blockAlign_; }
     // Where frame `position` starts in the file, for a copy of the bytes as they are.
-    uint64_t RawOffset(uint32_t position) const { return dataOffset_ + uint64_t(position) * blockAlign_; }
+    uint64_t RawOffset(uint32_t position) const {
+        return dataOffset_ + uint64_t(position) * blockAlign_;
+    }
     File& RawFile() { return file_; }
     const WaveFormatBlock& GetFormat() const { return format_; }
     const std::string& GetPath() const { return file_.Path(); }

@@ -15,7 +15,7 @@ class Poster;
 class UiPort;
 
 // The sink of every run: converts frames to the target format, writes them after a 44-byte
-// header, feeds the peak summary and posts progress (command 158 to the main window). Used
+// header, feeds the peak summary and posts progress (cmd::kProgress to the main window). Used
 // by one thread at a time. A failed write is remembered (Failed) and stops nothing by
 // itself: the run that drives the writer tests it after each block.
 class WaveFileWriter {

@@ -18,7 +18,7 @@ constexpr const char* kLockedNote = "the selection is locked (lock off to change
 }  // namespace
 
 BatchRunner::BatchRunner(COrvandoDoc& doc, BatchUi& ui, QueuePoster& posts)
-    : doc_(doc), ui_(ui), posts_(posts) {}
+    : doc_(doc), ui_(ui), posts_(posts), router_(doc) {}
 
 bool BatchRunner::Run(const Statement& statement) {
     using Kind = Statement::Kind;
@@ -62,7 +62,7 @@ bool BatchRunner::Run(const Statement& statement) {
 }
 
 bool BatchRunner::RunCommand(const Statement& statement) {
-    if (doc_.OnCommand(statement.command)) return true;
+    if (router_.Run(statement.command)) return true;
     ui_.Error("command not available: " + statement.name);
     return false;
 }
@@ -94,20 +94,12 @@ bool BatchRunner::Select(const Statement& statement) {
     return true;
 }
 
-// Select All and Release Selection leave a locked selection alone, as in the view.
+// Select All and Release Selection as the view runs them: a locked selection stays.
 bool BatchRunner::SelectAll(bool all) {
     SelectionRange& selection = doc_.Store().Selection();
-    if (selection.lock) {
-        ui_.Note(kLockedNote);
-        return true;
-    }
-    if (all) {
-        selection.start = 0;
-        selection.end = doc_.Store().Format().GetLength();
-        selection.Normalize();
-    } else {
-        selection.end = selection.start;
-    }
+    const bool changed =
+        all ? selection.SelectAll(doc_.Store().Format().GetLength()) : selection.Release();
+    if (!changed) ui_.Note(kLockedNote);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/command_router.h"
 #include "programs/orvando-cli/batch_ui.h"
 #include "programs/orvando-cli/statements.h"
 
@@ -40,6 +41,8 @@ class BatchRunner {
     COrvandoDoc& doc_;
     BatchUi& ui_;
     QueuePoster& posts_;
+    // The document's and the effect table's commands; the batch program has no view.
+    CommandRouter router_;
 };
 
 }  // namespace orvando::cli

@@ -23,12 +23,6 @@ namespace {
 using Kind = Statement::Kind;
 using Words = std::vector<std::string>;
 
-// View commands the batch program carries out itself, on the document's records.
-constexpr uint32_t kSelectAllCommand = 32912;
-constexpr uint32_t kReleaseSelectionCommand = 32960;
-constexpr uint32_t kSelectionLockCommand = 33045;
-constexpr uint32_t kDeleteAllMarkCommand = 33027;
-
 // The commands whose settings come from the effect dialog although no plug-in row names them.
 constexpr std::array<uint32_t, 6> kBuiltInEffectCommands = {
     cmdid::kAutoMaximize,          cmdid::kSampleRateConvert, cmdid::kBothEndsSilenceDelete,
@@ -249,6 +243,9 @@ Statement ParseEffect(uint32_t id, const Words& args, const StatementContext& co
 
 // The analysis row named by one of its menu texts or by its plug-in's file name.
 std::optional<uint32_t> AnalysisCommand(const std::string& name, const EffectTable& effects) {
+    if (auto id = Integer(name); id && *id > 0)
+        return effects.IsAnalysisCommand(uint32_t(*id)) ? std::optional(uint32_t(*id))
+                                                        : std::nullopt;
     for (const EffectRow& row : effects.AnalysisRows())
         for (const std::string& text : row.menuTexts)
             if (SameName(PlainMenuText(text), name)) return row.command;
@@ -338,16 +335,17 @@ Statement ParseDo(const Words& args, const StatementContext& context) {
 
     Statement statement = CommandStatement(id);
     switch (id) {
-        case kSelectAllCommand:
+        // View commands the batch program carries out itself, on the document's records.
+        case cmdid::kSelectAll:
             statement = OfKind(Kind::kSelectAll);
             break;
-        case kReleaseSelectionCommand:
+        case cmdid::kReleaseSelection:
             statement = OfKind(Kind::kSelectNone);
             break;
-        case kDeleteAllMarkCommand:
+        case cmdid::kDeleteAllMarks:
             statement = OfKind(Kind::kMarkClear);
             break;
-        case kSelectionLockCommand:
+        case cmdid::kSelectionLock:
             statement = OfKind(Kind::kLock);
             statement.toggle = true;
             break;
@@ -390,7 +388,7 @@ Statement ParseSelect(const Words& args) {
     if (args.size() == 1 && SameName(args[0], "none")) return OfKind(Kind::kSelectNone);
     ExpectCount(args, 2, 3, "select START END [left|both|right] | select all | select none");
     Statement statement = OfKind(Kind::kSelect);
-    statement.name = PlainName(32926);  // Set Selection
+    statement.name = PlainName(cmdid::kSetSelection);
     statement.start = Position(args[0]);
     statement.end = Position(args[1]);
     if (args.size() == 3) {
@@ -457,7 +455,7 @@ Statement Parse(const Words& words, const StatementContext& context) {
     if (keyword == "mark") {
         if (args.size() == 2 && SameName(args[0], "add")) {
             Statement statement = OfKind(Kind::kMarkAdd);
-            statement.name = PlainName(33024);  // Add Mark
+            statement.name = PlainName(cmdid::kAddMark);
             statement.start = Position(args[1]);
             return statement;
         }

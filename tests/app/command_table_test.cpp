@@ -88,57 +88,57 @@ struct Row {
     const char* key;
     uint32_t needs;
     O owner;
-    bool available;
+    bool checks;
 };
 
 // Rows transcribed from the menus, the command tables and their enable rules.
 const Row kSampleRows[] = {
-    {57600, "&New", "Ctrl+N", I, O::Document, true},
-    {57601, "&Open...", "Ctrl+O", I, O::Document, true},
-    {57603, "&Save", "Ctrl+S", I | M | W, O::Document, true},
-    {57604, "Save &As...", "", W | I, O::Document, true},
-    {57665, "E&xit", "", I, O::Application, true},
-    {32800, "Save && &Close...", "", M, O::Document, true},
-    {33014, "Set &Out Format", "", W, O::Document, true},
-    {32803, "&Undo", "Ctrl+Z", I | Own, O::Document, true},
-    {33035, "&Redo", "Ctrl+Y", I | Own, O::Document, true},
-    {32829, "&Delete", "Del", W | I | S, O::Document, true},
-    {32929, "&Paste", "Ctrl+V", C | I, O::Document, true},
-    {32942, "Mi&x", "", W | I | C, O::Document, true},
-    {32943, "&Real Mix...", "", W | I | C | S, O::Document, true},
-    {32944, "Cr&oss Fade", "", W | I | C | S, O::Document, true},
-    {32806, "&Insert Silence", "Ins", W | I | S, O::Document, true},
-    {32895, "Both Ends Silence &Delete...", "Z", W | I, O::Document, true},
-    {33031, "Divide to File by &Mark", "", W | I, O::Document, true},
-    {33020, "&Sample Rate Convert...", "S", W | I | Own, O::Document, true},
-    {32820, "&Real Fade...", "F", W | I | S | Own, O::Document, true},
-    {32779, "&Normalize", "N", W | I | Own, O::Document, true},
-    {32798, "&Auto Maximize...", "A", W | I | Own, O::Document, true},
-    {32991, "Re&Draw", "F5", W | I, O::Document, true},
-    {32886, "Record", "F7", I, O::Document, false},
-    {32777, "&Setting...", "", 0, O::Document, false},
-    {33043, "&Customize...", "", 0, O::MainWindow, true},
-    {57632, "&Open Reg Folder", "", Own, O::Document, true},
-    {57641, "&Open Reg Folder", "", Own, O::Document, true},
-    {57616, "The Latest File", "", Own, O::Application, true},
-    {57664, "&Version Infomation...", "", 0, O::Application, true},
+    {57600, "&New", "Ctrl+N", I, O::Document, false},
+    {57601, "&Open...", "Ctrl+O", I, O::Document, false},
+    {57603, "&Save", "Ctrl+S", I | M | W, O::Document, false},
+    {57604, "Save &As...", "", W | I, O::Document, false},
+    {57665, "E&xit", "", I, O::Application, false},
+    {32800, "Save && &Close...", "", M, O::Document, false},
+    {33014, "Set &Out Format", "", W, O::Document, false},
+    {32803, "&Undo", "Ctrl+Z", I | Own, O::Document, false},
+    {33035, "&Redo", "Ctrl+Y", I | Own, O::Document, false},
+    {32829, "&Delete", "Del", W | I | S, O::Document, false},
+    {32929, "&Paste", "Ctrl+V", C | I, O::Document, false},
+    {32942, "Mi&x", "", W | I | C, O::Document, false},
+    {32943, "&Real Mix...", "", W | I | C | S, O::Document, false},
+    {32944, "Cr&oss Fade", "", W | I | C | S, O::Document, false},
+    {32806, "&Insert Silence", "Ins", W | I | S, O::Document, false},
+    {32895, "Both Ends Silence &Delete...", "Z", W | I, O::Document, false},
+    {33031, "Divide to File by &Mark", "", W | I, O::Document, false},
+    {33020, "&Sample Rate Convert...", "S", W | I | Own, O::Document, false},
+    {32820, "&Real Fade...", "F", W | I | S | Own, O::Document, false},
+    {32779, "&Normalize", "N", W | I | Own, O::Document, false},
+    {32798, "&Auto Maximize...", "A", W | I | Own, O::Document, false},
+    {32991, "Re&Draw", "F5", W | I, O::Document, false},
+    {32886, "Record", "F7", I, O::Recorder, false},
+    {32777, "&Setting...", "", 0, O::OptionSheet, false},
+    {33043, "&Customize...", "", 0, O::MainWindow, false},
+    {57632, "&Open Reg Folder", "", Own, O::Document, false},
+    {57641, "&Open Reg Folder", "", Own, O::Document, false},
+    {57616, "The Latest File", "", I | Own, O::Application, false},
+    {57664, "&Version Infomation...", "", 0, O::Application, false},
     {32792, "Play", "F9", 0, O::Player, false},
     {32838, "Stop", "F10", W, O::Player, false},
     {33049, "Play Region", "F6", 0, O::Player, false},
     {33007, "Take Play Region", "F8", W, O::Player, false},
-    {32906, "Zoom &In", "PgUp", Own, O::View, true},
-    {32909, "Zoom &Selection", "End", W, O::View, true},
-    {32911, "Zoom &Min", "Ctrl+PgDown", 0, O::View, true},
-    {32960, "&Release Selection", "Ctrl+D", 0, O::View, true},
+    {32906, "Zoom &In", "PgUp", Own, O::View, false},
+    {32909, "Zoom &Selection", "End", W, O::View, false},
+    {32911, "Zoom &Min", "Ctrl+PgDown", 0, O::View, false},
+    {32960, "&Release Selection", "Ctrl+D", 0, O::View, false},
     {33045, "Selection Lock", "Ctrl+L", 0, O::View, true},
-    {33025, "Add Mark for &Selection", "", W | S, O::View, true},
-    {33032, "Add Mark for &Play Pos", "P", W, O::View, true},
-    {33026, "&Delete Mark", "", Own, O::View, true},
-    {33040, "Quantize Marks", "", W | Own, O::View, true},
-    {33009, "Use &Visual", "Ctrl+B", 0, O::View, false},
-    {57670, "&Help", "F1", 0, O::MainWindow, true},
-    {32887, "Multi Media &Propaty", "", 0, O::MainWindow, true},
-    {32885, "&Change Range", "Ctrl+W", 0, O::MainWindow, false},
+    {33025, "Add Mark for &Selection", "", W | S, O::View, false},
+    {33032, "Add Mark for &Play Pos", "P", W, O::View, false},
+    {33026, "&Delete Mark", "", Own, O::View, false},
+    {33040, "Quantize Marks", "", W | Own, O::View, false},
+    {33009, "Use &Visual", "Ctrl+B", 0, O::VisualWindow, true},
+    {57670, "&Help", "F1", 0, O::MainWindow, false},
+    {32887, "Multi Media &Propaty", "", 0, O::MainWindow, false},
+    {32885, "&Change Range", "Ctrl+W", 0, O::LevelMeter, false},
 };
 
 TEST(CommandTableTest, SampleRowsMatchTheMenusAndTheirRules) {
@@ -150,7 +150,7 @@ TEST(CommandTableTest, SampleRowsMatchTheMenusAndTheirRules) {
         EXPECT_EQ(c->key, row.key);
         EXPECT_EQ(c->needs, row.needs);
         EXPECT_EQ(c->owner, row.owner);
-        EXPECT_EQ(c->available, row.available);
+        EXPECT_EQ(c->checks, row.checks);
     }
 }
 

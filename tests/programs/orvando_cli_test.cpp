@@ -445,6 +445,21 @@ TEST_F(BatchTest, AnalysisResultsGoToStandardOutput) {
     EXPECT_NE(run.out.find("\nMax"), std::string::npos) << run.out;
 }
 
+// `do` takes an analysis or effect row by its id as well as by its name, as its help says.
+TEST_F(BatchTest, DoTakesTheEffectTablesRowsByTheirIds) {
+    Staircase(1000);
+    const CliRun byName = Cli({"--lang", "en", "-e", "open take.wav", "-e", "do Max"});
+    const CliRun byId = Cli({"--lang", "en", "-e", "open take.wav", "-e", "do 32974"});
+    EXPECT_EQ(byId.status, 0) << byId.err;
+    EXPECT_EQ(byId.err, "");
+    EXPECT_EQ(byId.out, byName.out);
+    EXPECT_EQ(byId.out.rfind("Max", 0), 0u) << byId.out;
+
+    const CliRun effect =
+        Statements({"open take.wav", "select 0 100", "do 40001 --selection-only", "info"});
+    EXPECT_EQ(effect.status, 0) << effect.err;
+}
+
 TEST_F(BatchTest, LangWritesTheLanguageSetting) {
     Profile settings(Home() + "/Orvando.ini");
     for (const auto& [lang, value] : {std::pair{"ja", 1}, std::pair{"en", 0}}) {

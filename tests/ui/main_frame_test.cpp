@@ -41,17 +41,17 @@
 namespace orvando::test {
 namespace {
 
-constexpr uint32_t kSelectionLock = 33045;
-constexpr uint32_t kZoomIn = 32906;
-constexpr uint32_t kReadMe = 32875;
-constexpr uint32_t kSystemMonitor = 32919;
+using cmdid::kReadMe;
+using cmdid::kSelectionLock;
+using cmdid::kSystemMonitor;
+using cmdid::kZoomIn;
 constexpr uint32_t kAverage = 32796;
-constexpr uint32_t kHelp = 57670;
-constexpr uint32_t kHomePage = 32889;
-constexpr uint32_t kQuestionnaire = 33034;
-constexpr uint32_t kMultimedia = 32887;
-constexpr uint32_t kVolumeControl = 33013;
-constexpr uint32_t kQuillet = 32808;
+using cmdid::kHelp;
+using cmdid::kHomePage;
+using cmdid::kMultimedia;
+using cmdid::kQuestionnaire;
+using cmdid::kQuillet;
+using cmdid::kVolumeControl;
 
 // Records the addresses the desktop would have been asked to open.
 class UrlRecorder : public QObject {
@@ -245,6 +245,49 @@ TEST_F(MainFrameTest, KeysRunTheirCommands) {
     // Keys of commands without an item of their own have actions all the same.
     ASSERT_NE(frame->CommandAction(33050), nullptr);  // Ctrl+E, the view's edit menu
     EXPECT_EQ(frame->CommandAction(33050)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+}
+
+// What the program lacks (a player, a visual window) leaves its commands listed and off; the
+// part, once registered with the window's router, switches them on, check marks included.
+TEST_F(MainFrameTest, APartThatTheProgramGainsSwitchesItsCommandsOn) {
+    struct Part : CommandTarget {
+        bool on = false;
+        std::vector<uint32_t> ran;
+        bool IsChecked(uint32_t) const override { return on; }
+        bool Run(uint32_t id) override {
+            ran.push_back(id);
+            on = !on;
+            return true;
+        }
+    } player, visual;
+    Start();
+    Open(wave);
+    frame->UpdateCommandStates();
+    QAction* play = frame->CommandAction(cmdid::kPlay);
+    QAction* useVisual = frame->CommandAction(cmdid::kUseVisual);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(useVisual, nullptr);
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_FALSE(useVisual->isEnabled());
+    EXPECT_TRUE(useVisual->isCheckable());
+    frame->RunCommand(cmdid::kPlay);  // disabled: nothing to run it
+
+    frame->Router().SetTarget(CommandOwner::Player, &player);
+    frame->Router().SetTarget(CommandOwner::VisualWindow, &visual);
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_TRUE(useVisual->isEnabled());
+    play->trigger();
+    useVisual->trigger();
+    EXPECT_EQ(player.ran, std::vector<uint32_t>{cmdid::kPlay});
+    EXPECT_EQ(visual.ran, std::vector<uint32_t>{cmdid::kUseVisual});
+    EXPECT_TRUE(useVisual->isChecked());
+    EXPECT_FALSE(play->isCheckable());
+
+    frame->Router().SetTarget(CommandOwner::Player, nullptr);
+    frame->Router().SetTarget(CommandOwner::VisualWindow, nullptr);
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(play->isEnabled());
 }
 
 TEST_F(MainFrameTest, TheViewHasTheKeysFromTheStart) {

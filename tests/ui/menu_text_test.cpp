@@ -16,8 +16,8 @@
 namespace orvando::test {
 namespace {
 
-constexpr uint32_t kSelectAll = 32912;
-constexpr uint32_t kZoomOut = 32908;
+using cmdid::kSelectAll;
+using cmdid::kZoomOut;
 
 struct MenuTextTest : FrameFixture {
     QStringList TopTitles() {

@@ -39,7 +39,7 @@
 namespace orvando::test {
 namespace {
 
-constexpr uint32_t kBothEndsSilenceInsert = 32936;
+using cmdid::kBothEndsSilenceInsert;
 constexpr int kWidth = 400;
 constexpr int kClientHeight = 215;         // a wave area of 200 rows
 constexpr uint32_t kFramesPerPixel = 512;  // B 32, N 16, D 1
@@ -64,7 +64,6 @@ QRgb Rgb(const QImage& image, int x, int y) {
 QRgb Rgb(const QColor& colour) {
     return colour.rgb() & 0xFFFFFF;
 }
-
 
 struct ViewFixture : ::testing::Test {
     TestEnv env;
