@@ -20,6 +20,7 @@
 #include "core/platform/progress_dialog.h"
 #include "core/platform/services.h"
 #include "core/platform/ui_port.h"
+#include "tests/support/scripted_ui.h"
 #include "hosts/format_converter.h"
 
 namespace {

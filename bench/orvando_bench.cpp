@@ -21,6 +21,7 @@
 #include "core/platform/profile.h"
 #include "core/platform/services.h"
 #include "core/platform/ui_port.h"
+#include "tests/support/scripted_ui.h"
 #include "core/store/wave_store.h"
 #include "effects/effect_loader.h"
 #include "hosts/analysis_commands.h"
