@@ -134,8 +134,8 @@ void RunEffect(WaveStore& store, FrameEffect& effect) {
 
     format.SetLength(static_cast<uint32_t>(newLength));
     store.RecomputeZoomBlock();
-    const bool ok = writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(),
-                                     static_cast<uint32_t>(newLength));
+    const bool ok = BeginTelling(store, writer, format.GetRate(), format.GetBits(),
+                                 format.GetChannels(), static_cast<uint32_t>(newLength));
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
 
