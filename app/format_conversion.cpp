@@ -7,7 +7,7 @@ bool COrvandoDoc::ConvertFile(const std::string& input, const std::string& outpu
     FormatConverter converter(services_, progress_);
     const auto direction =
         decode ? FormatConverter::Direction::Decode : FormatConverter::Direction::Encode;
-    return converter.Convert(input, output, direction) == 1;
+    return converter.Convert(input, output, direction) == ConvertOutcome::Ran;
 }
 
 }  // namespace orvando
