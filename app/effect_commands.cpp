@@ -8,8 +8,7 @@
 #include "effects/effect_dialog_model.h"
 #include "effects/effect_loader.h"
 #include "effects/knob_settings.h"
-#include "hosts/analysis_commands.h"
-#include "ops/auto_maximize_effect.h"
+#include "hosts/auto_maximize_measure.h"
 #include "ops/both_ends_silence.h"
 #include "ops/rate_convert_params.h"
 #include "ops/rate_convert_stage.h"
@@ -117,12 +116,11 @@ void COrvandoDoc::RunCurrentEffect(FrameEffect& effect) {
 }
 
 void COrvandoDoc::AutoMaximizeCommand() {
-    const auto outcome = RunAnalysisJob(kFitMeanPlugin, true);
-    if (outcome.status != AnalysisRunner::Status::Completed) return;
+    const std::unique_ptr<AutoMaximizeEffect> effect =
+        MeasureForAutoMaximize(store_, DocumentJobs());
+    if (!effect) return;
     StopPlayback();
-    AutoMaximizeEffect effect;
-    effect.measuredAverage = lastAnalysisResult_;
-    RunCurrentEffect(effect);
+    RunCurrentEffect(*effect);
 }
 
 bool COrvandoDoc::AskBuiltInParams(FrameEffect& params) {
@@ -181,13 +179,26 @@ bool COrvandoDoc::RunEffectTableCommand(uint32_t id) {
         return true;
     }
     switch (id) {
-    case cmdid::kRealFade: RunEffectCommand(EffectTable::kRealFadeFile); return true;
-    case cmdid::kAutoMaximize: AutoMaximizeCommand(); return true;
-    case cmdid::kSampleRateConvert: SampleRateConvertCommand(); return true;
-    case cmdid::kBothEndsSilenceDelete: BothEndsSilenceDeleteCommand(); return true;
-    case cmdid::kBothEndsSilenceInsert: BothEndsSilenceInsertCommand(); return true;
-    case cmdid::kRealMix: RealMix(store_.GetClipboardPath()); return true;
-    default: return false;
+        case cmdid::kRealFade:
+            RunEffectCommand(EffectTable::kRealFadeFile);
+            return true;
+        case cmdid::kAutoMaximize:
+            AutoMaximizeCommand();
+            return true;
+        case cmdid::kSampleRateConvert:
+            SampleRateConvertCommand();
+            return true;
+        case cmdid::kBothEndsSilenceDelete:
+            BothEndsSilenceDeleteCommand();
+            return true;
+        case cmdid::kBothEndsSilenceInsert:
+            BothEndsSilenceInsertCommand();
+            return true;
+        case cmdid::kRealMix:
+            RealMix(store_.GetClipboardPath());
+            return true;
+        default:
+            return false;
     }
 }
 

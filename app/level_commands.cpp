@@ -1,31 +1,20 @@
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
-#include "hosts/analysis_commands.h"
 #include "hosts/analysis_runner.h"
-#include "hosts/gain_effect.h"
 #include "hosts/normalize.h"
 
 namespace orvando {
 
-AnalysisRunner::Outcome COrvandoDoc::RunAnalysisJob(const std::string& plugin, bool showResult) {
-    AnalysisRunner runner(store_);
-    if (!runner.Load(plugin)) return {};
-    AnalysisRunner::Outcome outcome;
-    RunJob([&] {
-        outcome = runner.Run(showResult);
-        lastAnalysisResult_ = outcome.result;
-    });
-    return outcome;
+AnalysisJobs COrvandoDoc::DocumentJobs() {
+    AnalysisJobs jobs;
+    jobs.run = [this](const std::function<bool()>& work) { RunVersionJob(work); };
+    jobs.measured = [this](double result) { lastAnalysisResult_ = result; };
+    return jobs;
 }
 
-void COrvandoDoc::NormalizeCommand() {
-    const auto outcome = RunAnalysisJob(kMaxPlugin, false);
-    if (outcome.status != AnalysisRunner::Status::Completed) return;
-    // Full scale already, or silence: nothing to raise, and no undo step is made.
-    const auto gain = NormalizeGain(lastAnalysisResult_);
-    if (!gain) return;
-    GainEffect effect(*gain);
-    RunEffectJob(effect, false);
+AnalysisRunner::Outcome COrvandoDoc::RunAnalysisJob(const std::string& plugin, bool showResult) {
+    AnalysisRunner runner(store_);
+    return runner.LoadAndRun(plugin, showResult, DocumentJobs());
 }
 
 bool COrvandoDoc::RunTableCommand(uint32_t id) {
@@ -34,7 +23,8 @@ bool COrvandoDoc::RunTableCommand(uint32_t id) {
         return true;
     }
     if (id == cmdid::kNormalize) {
-        NormalizeCommand();
+        // Full scale already, or silence: nothing to raise, and no undo step is made.
+        Normalize(store_, DocumentJobs());
         return true;
     }
     return RunEffectTableCommand(id);

@@ -131,7 +131,8 @@ class COrvandoDoc {
     // One analysis plug-in over the wave as a job; NotStarted when it cannot start (the
     // user is told).
     AnalysisRunner::Outcome RunAnalysisJob(const std::string& plugin, bool showResult);
-    void NormalizeCommand();
+    // The analysis commands' jobs run as the document's jobs, keeping the measured result.
+    AnalysisJobs DocumentJobs();
 
     // Effects with their dialog. The effect takes the wave's format (or, with waveOption
     // false, only the language) and describes its parameters.
