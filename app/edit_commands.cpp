@@ -2,9 +2,9 @@
 
 #include "app/orvando_doc.h"
 #include "app/wave_file_dialog.h"
-#include "core/platform/error.h"
 #include "core/pipeline/merge_operation.h"
 #include "core/pipeline/runs.h"
+#include "core/platform/error.h"
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
 #include "core/platform/ui_port.h"
@@ -20,8 +20,12 @@
 
 namespace orvando {
 
-void COrvandoDoc::Undo() { SwitchVersion(true); }
-void COrvandoDoc::Redo() { SwitchVersion(false); }
+void COrvandoDoc::Undo() {
+    SwitchVersion(true);
+}
+void COrvandoDoc::Redo() {
+    SwitchVersion(false);
+}
 
 void COrvandoDoc::SwitchVersion(bool back) {
     DetachPlayer();
@@ -64,7 +68,7 @@ void COrvandoDoc::RunCutStage(CutToFileStage& stage) {
 }
 
 void COrvandoDoc::Copy() {
-    StartBackgroundCopy(store_.GetClipboardPath(), false);
+    StartBackgroundCopy(StoreCopyRequest(store_, store_.GetClipboardPath(), false), false);
 }
 
 void COrvandoDoc::Paste() {
@@ -76,7 +80,7 @@ void COrvandoDoc::Paste() {
     // then opened as the document (the clipboard stays as it was).
     store_.Load(store_.GetClipboardPath(), true);
     const std::string target = store_.NewWorkFile("NewFile.wav");
-    RunCopyJob(target, true);
+    RunCopyJob(StoreCopyRequest(store_, target, true));
     busy_.store(0);
     store_.Format().Reset();
     OnOpenDocument(target);
@@ -136,13 +140,13 @@ void COrvandoDoc::InsertSilence() {
 
 void COrvandoDoc::Silence() {
     SilenceEffect effect;
-    RunEffectJob(effect, true);
+    RunEffectJob(effect, ScopeOf(true));
 }
 
 void COrvandoDoc::Fade(double startGain, double endGain) {
     const SelectionRange& selection = store_.Selection();
     FadeEffect effect(selection.start, selection.end, startGain, endGain);
-    RunEffectJob(effect, true);
+    RunEffectJob(effect, ScopeOf(true));
 }
 
 void COrvandoDoc::DcAdjustCommand() {
@@ -151,7 +155,8 @@ void COrvandoDoc::DcAdjustCommand() {
 
 void COrvandoDoc::SetOutFormat() {
     WaveFormatInfo& format = store_.Format();
-    const auto chosen = services_.ui->AskFormat({DialogBits(format.GetBits()), format.GetChannels()});
+    const auto chosen =
+        services_.ui->AskFormat({DialogBits(format.GetBits()), format.GetChannels()});
     if (!chosen) return;
     format.SetOutFormat(chosen->bits, chosen->channels);
     PostFormatStatus();
@@ -173,8 +178,8 @@ void COrvandoDoc::EditFromOutFile() {
 
     ChoiceRequest modes;
     const bool empty = SelectionEmpty();
-    modes.options = {{"&Open", false},        {"&Paste", true},          {"&Mix", true},
-                     {"&Real Mix", !empty},   {"&Cross Fade", !empty},   {"&Before Connect", true},
+    modes.options = {{"&Open", false},         {"&Paste", true},        {"&Mix", true},
+                     {"&Real Mix", !empty},    {"&Cross Fade", !empty}, {"&Before Connect", true},
                      {"&After Connect", true}, {"&Copy", true}};
     modes.selected = kEditPaste;
     const auto mode = services_.ui->AskChoice(modes);
@@ -184,24 +189,35 @@ void COrvandoDoc::EditFromOutFile() {
 }
 
 void COrvandoDoc::EditFromFile(const std::string& path, int mode) {
-    jobPath_ = path;
     switch (mode) {
-    case kEditPaste: PasteFile(path); break;
-    case kEditMix: Mix(path); break;
-    case kEditRealMix:
-        if (!SelectionEmpty()) RealMix(path);
-        break;
-    case kEditCrossFade: CrossFade(path); break;
-    case kEditBefore: Connect(false, path); break;
-    case kEditAfter: Connect(true, path); break;
-    case kEditCopy: ImportClipboard(path); break;
-    default: break;
+        case kEditPaste:
+            PasteFile(path);
+            break;
+        case kEditMix:
+            Mix(path);
+            break;
+        case kEditRealMix:
+            if (!SelectionEmpty()) RealMix(path);
+            break;
+        case kEditCrossFade:
+            CrossFade(path);
+            break;
+        case kEditBefore:
+            Connect(false, path);
+            break;
+        case kEditAfter:
+            Connect(true, path);
+            break;
+        case kEditCopy:
+            ImportClipboard(path);
+            break;
+        default:
+            break;
     }
 }
 
 void COrvandoDoc::ImportClipboard(const std::string& path) {
-    jobPath_ = path;
-    RunJob([this] { ImportToClipboard(store_, jobPath_); });
+    RunJob([&] { ImportToClipboard(store_, path); });
 }
 
 }  // namespace orvando

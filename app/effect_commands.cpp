@@ -102,7 +102,8 @@ void COrvandoDoc::RunEffectCommand(const std::string& file) {
     bool selectionOnly = false;
     busy_.store(1);
     dialogOpen_.store(1);
-    if (AskEffectParams(effect, options, true, &selectionOnly)) RunEffectJob(effect, selectionOnly);
+    if (AskEffectParams(effect, options, true, &selectionOnly))
+        RunEffectJob(effect, ScopeOf(selectionOnly));
     busy_.store(0);
     dialogOpen_.store(0);
 }
@@ -112,7 +113,7 @@ void COrvandoDoc::RunCurrentEffect(FrameEffect& effect) {
     DescribeEffect(effect, true);
     bool selectionOnly = false;
     if (AskEffectParams(effect, EffectDialogModel::Options{}, true, &selectionOnly))
-        RunEffectJob(effect, selectionOnly);
+        RunEffectJob(effect, ScopeOf(selectionOnly));
 }
 
 void COrvandoDoc::AutoMaximizeCommand() {
@@ -170,7 +171,7 @@ void COrvandoDoc::RealMix(const std::string& path) {
     bool selectionOnly = false;
     if (!AskEffectParams(effect, options, true, &selectionOnly)) return;
     // Real Mix runs over the selection whatever the check box says.
-    RunEffectJob(effect, true);
+    RunEffectJob(effect, ScopeOf(true));
 }
 
 bool COrvandoDoc::RunEffectTableCommand(uint32_t id) {

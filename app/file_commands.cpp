@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -6,13 +5,13 @@
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
 #include "app/wave_file_dialog.h"
+#include "core/pipeline/runs.h"
 #include "core/platform/error.h"
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
 #include "core/platform/ui_port.h"
 #include "core/wave/wave_header.h"
 #include "hosts/format_converter.h"
-#include "core/pipeline/runs.h"
 #include "ops/cut_to_file_stage.h"
 
 namespace orvando {
@@ -187,15 +186,15 @@ bool COrvandoDoc::SaveModified() {
     }
     const std::string title = title_.empty() ? kUntitled : title_;
     switch (services_.ui->AskYesNoCancel(title + " , do you save?")) {
-    case UiPort::Answer::Yes:
-        // Cancelling the save dialog keeps the document: the pending New, Open or Exit is
-        // abandoned rather than the changes.
-        if (!SaveAndCloseMove()) return false;
-        break;
-    case UiPort::Answer::No:
-        break;
-    case UiPort::Answer::Cancel:
-        return false;
+        case UiPort::Answer::Yes:
+            // Cancelling the save dialog keeps the document: the pending New, Open or Exit is
+            // abandoned rather than the changes.
+            if (!SaveAndCloseMove()) return false;
+            break;
+        case UiPort::Answer::No:
+            break;
+        case UiPort::Answer::Cancel:
+            return false;
     }
     SetModifiedFlag(false);
     return true;
@@ -239,13 +238,12 @@ void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t 
             return;
         }
         if (usersFile) store_.KeepSourceAside();
-        WaveFormatInfo& format = store_.Format();
-        const uint32_t keptBits = format.GetBits(), keptChannels = format.GetChannels();
-        if (changeFormat) format.SetOutFormat(bits, channels);
-        StartBackgroundCopy(target, true);
-        const bool started = WaitForCopyStart();
-        format.SetOutFormat(keptBits, keptChannels);
-        if (!started) return;
+        CopyRequest request = StoreCopyRequest(store_, target, true);
+        if (changeFormat) {
+            request.bits = bits;
+            request.channels = channels;
+        }
+        if (!StartBackgroundCopy(request, true)) return;
     }
     pathName_ = target;
     title_ = FileNameOf(target);
@@ -256,14 +254,12 @@ void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t 
 
 bool COrvandoDoc::SaveConverted(const std::string& target) {
     std::string source = store_.GetVersionPath(WaveStore::Version::Current);
-    WaveFormatInfo& format = store_.Format();
-    const bool copy16 = format.GetBits() > 23;
+    const bool copy16 = store_.Format().GetBits() > 23;
     if (copy16) {
         // The encoders take 16-bit waves: a 16-bit copy goes through the temp file.
-        const uint32_t keptBits = format.GetBits();
-        format.SetOutFormat(16, format.GetChannels());
-        RunCopyJob(store_.GetTempPath(), true);
-        format.SetOutFormat(keptBits, format.GetChannels());
+        CopyRequest request = StoreCopyRequest(store_, store_.GetTempPath(), true);
+        request.bits = 16;
+        RunCopyJob(request);
         source = store_.GetTempPath();
     }
     bool converted = false;
@@ -320,14 +316,6 @@ bool COrvandoDoc::SaveAndCloseMove() {
 
 // ---- writing parts to files ----
 
-bool COrvandoDoc::WaitForCopyStart() {
-    // The copy has taken the format once its header is out; a copy that ends before that
-    // could not create the target and has told the user so.
-    while (store_.CopyStarted().load() == 0 && backgroundRunning_.load() != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return store_.CopyStarted().load() != 0;
-}
-
 std::optional<std::string> COrvandoDoc::AskTarget(FileDialogRequest request) {
     const auto chosen = AskWaveName(*services_.ui, request);
     if (!chosen) return std::nullopt;
@@ -345,9 +333,9 @@ void COrvandoDoc::CopyToFile() {
     request.hideReadOnly = true;
     const auto target = AskTarget(request);
     if (!target) return;
-    StartBackgroundCopy(*target, false);
     // The copy writes beside the target until it is complete: its folder is the one to keep.
-    if (WaitForCopyStart()) recentFolders_.Add(FolderOf(*target));
+    if (StartBackgroundCopy(StoreCopyRequest(store_, *target, false), true))
+        recentFolders_.Add(FolderOf(*target));
 }
 
 void COrvandoDoc::CutToFile() {
@@ -378,41 +366,35 @@ void COrvandoDoc::DivideByMark() {
             ShowStop("Cannot save this file.");
             return;
         }
-    SelectionRange& selection = store_.Selection();
-    const SelectionRange kept = selection;
     const uint32_t length = store_.Format().GetLength();
     for (size_t i = 0; i <= marks.size(); ++i) {
-        // A locked selection is not moved: every file then receives it.
-        if (!selection.lock) {
-            selection.start = i == 0 ? 0 : marks[i - 1];
-            selection.end = i < marks.size() ? marks[i] : length;
+        CopyRequest request = StoreCopyRequest(store_, NumberedName(chosen, i), false);
+        // A locked selection is kept: every file then receives it.
+        if (!store_.Selection().lock) {
+            request.start = i == 0 ? 0 : marks[i - 1];
+            request.length = (i < marks.size() ? marks[i] : length) - request.start;
         }
-        RunCopyJob(NumberedName(chosen, i), false);
+        RunCopyJob(request);
         if (Aborted()) break;
     }
-    selection = kept;
     RememberFolder(NumberedName(chosen, 0));
 }
 
 void COrvandoDoc::SeparateChannels() {
-    jobPath_ = "NewWaveL.wav";
-    jobPath2_ = "NewWaveR.wav";
     FileDialogRequest request = WaveDialog(true, std::string());
     request.overwritePrompt = true;
     request.title = "Save L Ch";
-    request.fileName = jobPath_;
+    request.fileName = "NewWaveL.wav";
     const auto left = AskTarget(request);
     if (!left) return;
     request.title = "Save R Ch";
-    request.fileName = jobPath2_;
+    request.fileName = "NewWaveR.wav";
     request.folder = FolderOf(*left);
     const auto right = AskTarget(request);
     if (!right) return;
-    jobPath_ = *left;
-    jobPath2_ = *right;
     StopPlayback();
-    RunJob([this] { SplitChannels(store_, jobPath_, jobPath2_); });
-    RememberFolder(jobPath_);
+    RunJob([&] { SplitChannels(store_, *left, *right); });
+    RememberFolder(*left);
 }
 
 }  // namespace orvando

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <system_error>
 
 #include "app/command_ids.h"
@@ -40,11 +42,17 @@ COrvandoDoc::~COrvandoDoc() {
 
 // ---- state ----
 
-bool COrvandoDoc::HasWave() const { return store_.Format().GetLength() != 0; }
+bool COrvandoDoc::HasWave() const {
+    return store_.Format().GetLength() != 0;
+}
 
-bool COrvandoDoc::SelectionEmpty() const { return store_.Selection().IsEmpty(); }
+bool COrvandoDoc::SelectionEmpty() const {
+    return store_.Selection().IsEmpty();
+}
 
-bool COrvandoDoc::ClipboardExists() const { return FileExists(store_.GetClipboardPath()); }
+bool COrvandoDoc::ClipboardExists() const {
+    return FileExists(store_.GetClipboardPath());
+}
 
 void COrvandoDoc::Post(Target target, uint32_t id, int64_t param) {
     if (services_.poster) services_.poster->Post(target, id, param);
@@ -89,18 +97,18 @@ bool COrvandoDoc::IsEnabled(uint32_t id) const {
 bool COrvandoDoc::DocumentRule(uint32_t id, uint32_t needs) const {
     const bool busy = IsBusy();
     switch (id) {
-    case cmdid::kUndo:
-        return store_.CanUndo() && !busy;
-    case cmdid::kRedo:
-        return store_.CanRedo() && !busy;
-    case cmdid::kNormalize:
-        return LevelCommandEnabled(services_.folders, kMaxPlugin, HasWave(), busy,
-                                   dialogOpen_.load() != 0);
-    case cmdid::kAutoMaximize:
-        return LevelCommandEnabled(services_.folders, kFitMeanPlugin, HasWave(), busy,
-                                   dialogOpen_.load() != 0);
-    default:
-        break;
+        case cmdid::kUndo:
+            return store_.CanUndo() && !busy;
+        case cmdid::kRedo:
+            return store_.CanRedo() && !busy;
+        case cmdid::kNormalize:
+            return LevelCommandEnabled(services_.folders, kMaxPlugin, HasWave(), busy,
+                                       dialogOpen_.load() != 0);
+        case cmdid::kAutoMaximize:
+            return LevelCommandEnabled(services_.folders, kFitMeanPlugin, HasWave(), busy,
+                                       dialogOpen_.load() != 0);
+        default:
+            break;
     }
     if ((needs & need::kIdle) && busy) return false;
     if ((needs & need::kWave) && !HasWave()) return false;
@@ -121,36 +129,95 @@ bool COrvandoDoc::OnCommand(uint32_t id) {
     try {
         if (RunTableCommand(id)) return true;
         switch (id) {
-        case cmdid::kNew: NewDocument(); break;
-        case cmdid::kOpen: OpenWithDialog(recentFolders_.Front()); break;
-        case cmdid::kSave: Save(); break;
-        case cmdid::kSaveAs: SaveAs(); break;
-        case cmdid::kSaveAndClose: SaveAndClose(); break;
-        case cmdid::kSeparateChannels: SeparateChannels(); break;
-        case cmdid::kSetOutFormat: SetOutFormat(); break;
-        case cmdid::kUndo: Undo(); break;
-        case cmdid::kRedo: Redo(); break;
-        case cmdid::kCut: Cut(); break;
-        case cmdid::kCopy: Copy(); break;
-        case cmdid::kPaste: Paste(); break;
-        case cmdid::kDelete: Delete(); break;
-        case cmdid::kTrim: Trim(); break;
-        case cmdid::kMix: Mix(store_.GetClipboardPath()); break;
-        case cmdid::kCrossFade: CrossFade(store_.GetClipboardPath()); break;
-        case cmdid::kReverse: ReverseSelection(); break;
-        case cmdid::kConnectBefore: Connect(false, store_.GetClipboardPath()); break;
-        case cmdid::kConnectAfter: Connect(true, store_.GetClipboardPath()); break;
-        case cmdid::kInsertSilence: InsertSilence(); break;
-        case cmdid::kSilence: Silence(); break;
-        case cmdid::kEditFromOutFile: EditFromOutFile(); break;
-        case cmdid::kCutToFile: CutToFile(); break;
-        case cmdid::kCopyToFile: CopyToFile(); break;
-        case cmdid::kDivideByMark: DivideByMark(); break;
-        case cmdid::kDcAdjust: DcAdjustCommand(); break;
-        case cmdid::kFadeIn: Fade(0.0, 1.0); break;
-        case cmdid::kFadeOut: Fade(1.0, 0.0); break;
-        case cmdid::kReDraw: ReDraw(); break;
-        default: return false;
+            case cmdid::kNew:
+                NewDocument();
+                break;
+            case cmdid::kOpen:
+                OpenWithDialog(recentFolders_.Front());
+                break;
+            case cmdid::kSave:
+                Save();
+                break;
+            case cmdid::kSaveAs:
+                SaveAs();
+                break;
+            case cmdid::kSaveAndClose:
+                SaveAndClose();
+                break;
+            case cmdid::kSeparateChannels:
+                SeparateChannels();
+                break;
+            case cmdid::kSetOutFormat:
+                SetOutFormat();
+                break;
+            case cmdid::kUndo:
+                Undo();
+                break;
+            case cmdid::kRedo:
+                Redo();
+                break;
+            case cmdid::kCut:
+                Cut();
+                break;
+            case cmdid::kCopy:
+                Copy();
+                break;
+            case cmdid::kPaste:
+                Paste();
+                break;
+            case cmdid::kDelete:
+                Delete();
+                break;
+            case cmdid::kTrim:
+                Trim();
+                break;
+            case cmdid::kMix:
+                Mix(store_.GetClipboardPath());
+                break;
+            case cmdid::kCrossFade:
+                CrossFade(store_.GetClipboardPath());
+                break;
+            case cmdid::kReverse:
+                ReverseSelection();
+                break;
+            case cmdid::kConnectBefore:
+                Connect(false, store_.GetClipboardPath());
+                break;
+            case cmdid::kConnectAfter:
+                Connect(true, store_.GetClipboardPath());
+                break;
+            case cmdid::kInsertSilence:
+                InsertSilence();
+                break;
+            case cmdid::kSilence:
+                Silence();
+                break;
+            case cmdid::kEditFromOutFile:
+                EditFromOutFile();
+                break;
+            case cmdid::kCutToFile:
+                CutToFile();
+                break;
+            case cmdid::kCopyToFile:
+                CopyToFile();
+                break;
+            case cmdid::kDivideByMark:
+                DivideByMark();
+                break;
+            case cmdid::kDcAdjust:
+                DcAdjustCommand();
+                break;
+            case cmdid::kFadeIn:
+                Fade(0.0, 1.0);
+                break;
+            case cmdid::kFadeOut:
+                Fade(1.0, 0.0);
+                break;
+            case cmdid::kReDraw:
+                ReDraw();
+                break;
+            default:
+                return false;
         }
     } catch (const OrvandoError& e) {
         ShowStop(e.what());
@@ -223,7 +290,8 @@ void COrvandoDoc::RunJob(const std::function<void()>& body) {
     busy_.store(1);
     std::thread worker([this, &body] {
         WorkerBody(body);
-        while (!progress_.IsUp()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!progress_.IsUp())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Post(Target::ProgressDialog, cmd::kCloseProgress);
         busy_.store(0);
     });
@@ -243,16 +311,21 @@ void COrvandoDoc::Succeeded() {
     PostUpdate();
 }
 
-bool COrvandoDoc::Aborted() { return store_.AbortFlag().load() != 0; }
+bool COrvandoDoc::Aborted() {
+    return store_.AbortFlag().load() != 0;
+}
 
 void COrvandoDoc::RunStageJob(StreamStage& stage, uint32_t newRate) {
     RunVersionJob([&] { return RunStage(store_, stage, newRate); });
 }
 
-void COrvandoDoc::RunEffectJob(FrameEffect& effect, bool selectionOnly) {
-    store_.SelectionOnlyFlag().store(selectionOnly ? 1 : 0);
+EffectScope COrvandoDoc::ScopeOf(bool selectionOnly) const {
+    return selectionOnly ? EffectScope::Of(store_.Selection()) : EffectScope::WholeWave();
+}
+
+void COrvandoDoc::RunEffectJob(FrameEffect& effect, const EffectScope& scope) {
     RunJob([&] {
-        RunEffect(store_, effect);
+        RunEffect(store_, effect, scope);
         if (!Aborted())
             Succeeded();
         else
@@ -267,10 +340,8 @@ void COrvandoDoc::RunMergeJob(MergeOperation& operation, const std::string& othe
     });
 }
 
-void COrvandoDoc::RunCopyJob(const std::string& target, bool whole) {
-    jobPath_ = target;
-    wholeFile_ = whole ? 1 : 0;
-    RunJob([&] { CopyRange(store_, jobPath_, wholeFile_ != 0); });
+void COrvandoDoc::RunCopyJob(const CopyRequest& request) {
+    RunJob([&] { CopyRange(store_, request); });
 }
 
 void COrvandoDoc::StartBackground(const std::function<void()>& body) {
@@ -279,19 +350,24 @@ void COrvandoDoc::StartBackground(const std::function<void()>& body) {
     // shows it.
     progress_.RestartStopwatch();
     busy_.store(1);
-    backgroundRunning_.store(1);
     background_ = std::thread([this, body] {
         WorkerBody(body);
         busy_.store(0);
-        backgroundRunning_.store(0);
     });
 }
 
-void COrvandoDoc::StartBackgroundCopy(const std::string& target, bool whole) {
-    store_.CopyStarted().store(0);
-    jobPath_ = target;
-    wholeFile_ = whole ? 1 : 0;
-    StartBackground([this, target, whole] { CopyRange(store_, target, whole); });
+bool COrvandoDoc::StartBackgroundCopy(CopyRequest request, bool waitForStart) {
+    auto begun = std::make_shared<std::promise<bool>>();
+    std::future<bool> started = begun->get_future();
+    request.started = [begun](bool ok) { begun->set_value(ok); };
+    StartBackground([this, request] { CopyRange(store_, request); });
+    if (!waitForStart) return true;
+    // A copy that ends without telling (it raised) has begun nothing: its promise is gone.
+    try {
+        return started.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
 }
 
 void COrvandoDoc::StartPeakScan() {
@@ -305,6 +381,8 @@ void COrvandoDoc::JoinBackground() {
     if (background_.joinable()) background_.join();
 }
 
-void COrvandoDoc::WaitForJobs() { JoinBackground(); }
+void COrvandoDoc::WaitForJobs() {
+    JoinBackground();
+}
 
 }  // namespace orvando

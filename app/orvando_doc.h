@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/recent_list.h"
+#include "core/pipeline/runs.h"
 #include "core/platform/poster.h"
 #include "core/platform/progress_dialog.h"
 #include "core/platform/services.h"
@@ -156,13 +157,17 @@ class COrvandoDoc {
     void BothEndsSilenceInsertCommand();
     void RealMix(const std::string& path);
     void RunStageJob(StreamStage& stage, uint32_t newRate = 0);
-    void RunEffectJob(FrameEffect& effect, bool selectionOnly);
+    // The selection, or the whole wave.
+    EffectScope ScopeOf(bool selectionOnly) const;
+    void RunEffectJob(FrameEffect& effect, const EffectScope& scope);
     void RunMergeJob(MergeOperation& operation, const std::string& otherPath);
-    // A copy of the selection (or the whole wave) to `target` with or without the dialog.
-    void RunCopyJob(const std::string& target, bool whole);
+    // A copy with the progress dialog.
+    void RunCopyJob(const CopyRequest& request);
     // A job without the progress dialog (the background copy, the peak scan).
     void StartBackground(const std::function<void()>& body);
-    void StartBackgroundCopy(const std::string& target, bool whole);
+    // With waitForStart, returns once the copy has written its target's header: false when
+    // it ended without (it could not create the target and told the user).
+    bool StartBackgroundCopy(CopyRequest request, bool waitForStart);
     void StartPeakScan();
     void JoinBackground();
 
@@ -211,9 +216,6 @@ class COrvandoDoc {
     // The current version, the versions next to it, the user's file or the temp file.
     bool IsDocumentFile(const std::string& path) const;
     static bool SameFile(const std::string& a, const std::string& b);
-    // Waits until the background copy has written its target's header; false when it ended
-    // without (it could not create the target).
-    bool WaitForCopyStart();
     // Saving under a foreign type: the current version (16 bits at most) through a
     // file-format plug-in. False when nothing was written.
     bool SaveConverted(const std::string& target);
@@ -227,9 +229,6 @@ class COrvandoDoc {
     EffectTable effects_;
     ProgressDialog progress_;
     WaveStore store_;
-    std::string jobPath_;
-    std::string jobPath2_;
-    int32_t wholeFile_ = 0;
     double lastAnalysisResult_ = 0.0;
     uint32_t targetRate_ = 0;
     RecentList recentFolders_{"FileOpen", "Folder%d", 10};
@@ -241,7 +240,6 @@ class COrvandoDoc {
     std::string title_;
     std::string pathName_;
     std::thread background_;  // the background copy or the peak scan
-    std::atomic<int32_t> backgroundRunning_{0};
 };
 
 }  // namespace orvando

@@ -21,7 +21,6 @@
 #include "core/platform/profile.h"
 #include "core/platform/services.h"
 #include "core/platform/ui_port.h"
-#include "tests/support/scripted_ui.h"
 #include "core/store/wave_store.h"
 #include "effects/effect_loader.h"
 #include "hosts/analysis_commands.h"
@@ -30,6 +29,7 @@
 #include "ops/delete_stage.h"
 #include "ops/fade_effect.h"
 #include "ops/rate_convert_stage.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 
@@ -141,8 +141,8 @@ double RunCommand(const std::string& command, WaveStore& store, const Options& o
     if (command == "fade") {
         SelectAll(store);
         FadeEffect effect = FadeEffect::FadeIn(0, store.Format().GetLength());
-        store.SelectionOnlyFlag().store(1);
-        const double s = Seconds([&] { RunEffect(store, effect); });
+        const double s =
+            Seconds([&] { RunEffect(store, effect, EffectScope::Of(store.Selection())); });
         CheckAdvanced(store, before, "fade");
         return s;
     }
@@ -154,8 +154,8 @@ double RunCommand(const std::string& command, WaveStore& store, const Options& o
             Fail("compress: Kfx/Compressor.kfx does not load from " +
                  store.GetServices().folders.program);
         SetCompressorParams(holder->Effect());
-        store.SelectionOnlyFlag().store(0);
-        const double s = Seconds([&] { RunEffect(store, holder->Effect()); });
+        const double s =
+            Seconds([&] { RunEffect(store, holder->Effect(), EffectScope::WholeWave()); });
         CheckAdvanced(store, before, "compress");
         return s;
     }

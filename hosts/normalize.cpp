@@ -15,8 +15,7 @@ std::optional<double> NormalizeGain(double peak) {
 
 bool ApplyNormalizeGain(WaveStore& store, double gain) {
     GainEffect effect(gain);
-    store.SelectionOnlyFlag().store(0);
-    RunEffect(store, effect);
+    RunEffect(store, effect, EffectScope::WholeWave());
     return store.AbortFlag().load() == 0;
 }
 

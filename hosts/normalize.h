@@ -23,7 +23,7 @@ enum class NormalizeOutcome {
 std::optional<double> NormalizeGain(double peak);
 
 // The scaling job: `gain` over the whole wave whatever is selected, as the peak was measured
-// there; clears the selection-only flag. False when the run was cancelled or failed.
+// there. False when the run was cancelled or failed.
 bool ApplyNormalizeGain(WaveStore& store, double gain);
 
 NormalizeOutcome Normalize(WaveStore& store, const AnalysisJobs& jobs = AnalysisJobs());
