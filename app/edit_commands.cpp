@@ -81,7 +81,6 @@ void COrvandoDoc::Paste() {
     store_.Load(store_.GetClipboardPath(), true);
     const std::string target = store_.NewWorkFile("NewFile.wav");
     RunCopyJob(StoreCopyRequest(store_, target, true));
-    busy_.store(0);
     store_.Format().Reset();
     OnOpenDocument(target);
 }

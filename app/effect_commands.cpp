@@ -100,11 +100,13 @@ void COrvandoDoc::RunEffectCommand(const std::string& file) {
     options.enableParent = true;
     options.selectionOnly = !SelectionEmpty();
     bool selectionOnly = false;
-    busy_.store(1);
-    dialogOpen_.store(1);
-    if (AskEffectParams(effect, options, true, &selectionOnly))
-        RunEffectJob(effect, ScopeOf(selectionOnly));
-    busy_.store(0);
+    {
+        // From the dialog to the end of the run no other command starts.
+        const JobRunner::Hold busy(runner_);
+        dialogOpen_.store(1);
+        if (AskEffectParams(effect, options, true, &selectionOnly))
+            RunEffectJob(effect, ScopeOf(selectionOnly));
+    }
     dialogOpen_.store(0);
 }
 

@@ -1,6 +1,5 @@
 #include "app/orvando_doc.h"
 
-#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -21,7 +20,10 @@
 namespace orvando {
 
 COrvandoDoc::COrvandoDoc(const Services& services)
-    : services_(services), progress_(services.poster), store_(services) {
+    : services_(services),
+      progress_(services.poster),
+      store_(services),
+      runner_(services, progress_, store_.AbortFlag()) {
     effects_.ScanEffectFolder(services_.folders);
     if (services_.profile) {
         recentFolders_.Read(*services_.profile);
@@ -234,7 +236,7 @@ void COrvandoDoc::DeliverToMainWindow(const PostedCommand& post) {
 // ---- shared steps ----
 
 void COrvandoDoc::PostUpdate() {
-    busy_.store(0);
+    runner_.ClearBusy();
     Post(Target::View, cmd::kWaveChanged);
     RestorePlayRange();
     PostFormatStatus();
@@ -274,29 +276,9 @@ void COrvandoDoc::RememberFolder(const std::string& path) {
 
 // ---- jobs ----
 
-void COrvandoDoc::WorkerBody(const std::function<void()>& body) {
-    busy_.store(1);
-    store_.AbortFlag().store(0);
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ShowStop(e.what());
-    }
-}
-
 void COrvandoDoc::RunJob(const std::function<void()>& body) {
     StopPlayback();
-    JoinBackground();
-    busy_.store(1);
-    std::thread worker([this, &body] {
-        WorkerBody(body);
-        while (!progress_.IsUp())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Post(Target::ProgressDialog, cmd::kCloseProgress);
-        busy_.store(0);
-    });
-    services_.ui->RunProgress(progress_);
-    worker.join();
+    runner_.Run(body);
 }
 
 void COrvandoDoc::RunVersionJob(const std::function<bool()>& run) {
@@ -344,23 +326,11 @@ void COrvandoDoc::RunCopyJob(const CopyRequest& request) {
     RunJob([&] { CopyRange(store_, request); });
 }
 
-void COrvandoDoc::StartBackground(const std::function<void()>& body) {
-    JoinBackground();
-    // Without the dialog to start it, the job's time is taken here; the end of the job
-    // shows it.
-    progress_.RestartStopwatch();
-    busy_.store(1);
-    background_ = std::thread([this, body] {
-        WorkerBody(body);
-        busy_.store(0);
-    });
-}
-
 bool COrvandoDoc::StartBackgroundCopy(CopyRequest request, bool waitForStart) {
     auto begun = std::make_shared<std::promise<bool>>();
     std::future<bool> started = begun->get_future();
     request.started = [begun](bool ok) { begun->set_value(ok); };
-    StartBackground([this, request] { CopyRange(store_, request); });
+    runner_.StartBackground([this, request] { CopyRange(store_, request); });
     if (!waitForStart) return true;
     // A copy that ends without telling (it raised) has begun nothing: its promise is gone.
     try {
@@ -371,14 +341,14 @@ bool COrvandoDoc::StartBackgroundCopy(CopyRequest request, bool waitForStart) {
 }
 
 void COrvandoDoc::StartPeakScan() {
-    StartBackground([this] {
+    runner_.StartBackground([this] {
         store_.ScanPeaks();
         PostUpdate();
     });
 }
 
 void COrvandoDoc::JoinBackground() {
-    if (background_.joinable()) background_.join();
+    runner_.JoinBackground();
 }
 
 void COrvandoDoc::WaitForJobs() {

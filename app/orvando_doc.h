@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "app/job_runner.h"
 #include "app/recent_list.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/poster.h"
@@ -87,7 +87,7 @@ class COrvandoDoc {
     bool HasWave() const;
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified) { modified_ = modified; }
-    bool IsBusy() const { return busy_.load() != 0; }
+    bool IsBusy() const { return runner_.IsBusy(); }
     const std::string& Title() const { return title_; }
     const std::string& PathName() const { return pathName_; }
     WaveStore& Store() { return store_; }
@@ -97,7 +97,7 @@ class COrvandoDoc {
     const RecentList& RecentFolders() const { return recentFolders_; }
     const RecentList& RecentFiles() const { return recentFiles_; }
     double LastAnalysisResult() const { return lastAnalysisResult_; }
-    std::atomic<int32_t>& BusyFlag() { return busy_; }
+    std::atomic<int32_t>& BusyFlag() { return runner_.BusyFlag(); }
     std::atomic<int32_t>& DialogOpenFlag() { return dialogOpen_; }
 
   private:
@@ -115,14 +115,10 @@ class COrvandoDoc {
     void Post(Target target, uint32_t id, int64_t param = 0);
     void ShowStop(const std::string& text);
 
-    // Jobs. RunJob starts `body` on a worker with the busy flag set and the abort flag clear,
-    // shows the progress dialog until the worker closes it, and returns after the worker.
+    // Jobs. RunJob stops playback and runs `body` as a job with the progress dialog.
     void RunJob(const std::function<void()>& body);
     // A job that makes a version when `run` says so and the job was not cancelled.
     void RunVersionJob(const std::function<bool()>& run);
-    // What every worker does around its work: busy flag up, abort flag down, and any error
-    // shown rather than lost.
-    void WorkerBody(const std::function<void()>& body);
     // The success steps of a worker: the document is modified and the views refresh.
     void Succeeded();
     bool Aborted();
@@ -163,8 +159,6 @@ class COrvandoDoc {
     void RunMergeJob(MergeOperation& operation, const std::string& otherPath);
     // A copy with the progress dialog.
     void RunCopyJob(const CopyRequest& request);
-    // A job without the progress dialog (the background copy, the peak scan).
-    void StartBackground(const std::function<void()>& body);
     // With waitForStart, returns once the copy has written its target's header: false when
     // it ended without (it could not create the target and told the user).
     bool StartBackgroundCopy(CopyRequest request, bool waitForStart);
@@ -229,17 +223,16 @@ class COrvandoDoc {
     EffectTable effects_;
     ProgressDialog progress_;
     WaveStore store_;
+    JobRunner runner_;
     double lastAnalysisResult_ = 0.0;
     uint32_t targetRate_ = 0;
     RecentList recentFolders_{"FileOpen", "Folder%d", 10};
     RecentList recentFiles_{"Recent File List", "File%d", 9};
 
-    std::atomic<int32_t> busy_{0};
     std::atomic<int32_t> dialogOpen_{0};
     std::atomic<bool> modified_{false};
     std::string title_;
     std::string pathName_;
-    std::thread background_;  // the background copy or the peak scan
 };
 
 }  // namespace orvando
