@@ -1,3 +1,5 @@
+#include "app/effect_commands.h"
+
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
 #include "hosts/analysis_runner.h"
@@ -5,26 +7,26 @@
 
 namespace orvando {
 
-AnalysisJobs COrvandoDoc::DocumentJobs() {
+AnalysisJobs EffectCommands::DocumentJobs() {
     AnalysisJobs jobs;
-    jobs.run = [this](const std::function<bool()>& work) { RunVersionJob(work); };
-    jobs.measured = [this](double result) { lastAnalysisResult_ = result; };
+    jobs.run = [this](const std::function<bool()>& work) { doc_.RunVersionJob(work); };
+    jobs.measured = [this](double result) { doc_.lastAnalysisResult_ = result; };
     return jobs;
 }
 
-AnalysisRunner::Outcome COrvandoDoc::RunAnalysisJob(const std::string& plugin, bool showResult) {
-    AnalysisRunner runner(store_);
+AnalysisRunner::Outcome EffectCommands::RunAnalysisJob(const std::string& plugin, bool showResult) {
+    AnalysisRunner runner(doc_.store_);
     return runner.LoadAndRun(plugin, showResult, DocumentJobs());
 }
 
-bool COrvandoDoc::RunTableCommand(uint32_t id) {
-    if (const std::string* plugin = effects_.FindAnalysis(id)) {
+bool EffectCommands::RunTableCommand(uint32_t id) {
+    if (const std::string* plugin = doc_.effects_.FindAnalysis(id)) {
         RunAnalysisJob(*plugin, true);
         return true;
     }
     if (id == cmdid::kNormalize) {
         // Full scale already, or silence: nothing to raise, and no undo step is made.
-        Normalize(store_, DocumentJobs());
+        Normalize(doc_.store_, DocumentJobs());
         return true;
     }
     return RunEffectTableCommand(id);

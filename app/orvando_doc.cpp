@@ -125,98 +125,98 @@ bool COrvandoDoc::OnCommand(uint32_t id) {
     if (dialogOpen_.load() != 0) return false;
     if (!IsEnabled(id)) return false;
     if (id >= kFirstRecentFolderCommand && id <= kLastRecentFolderCommand) {
-        OpenWithDialog(recentFolders_.At(id - kFirstRecentFolderCommand));
+        files_.OpenWithDialog(recentFolders_.At(id - kFirstRecentFolderCommand));
         return true;
     }
     try {
-        if (RunTableCommand(id)) return true;
+        if (effectCommands_.RunTableCommand(id)) return true;
         switch (id) {
             case cmdid::kNew:
                 NewDocument();
                 break;
             case cmdid::kOpen:
-                OpenWithDialog(recentFolders_.Front());
+                files_.OpenWithDialog(recentFolders_.Front());
                 break;
             case cmdid::kSave:
-                Save();
+                files_.Save();
                 break;
             case cmdid::kSaveAs:
-                SaveAs();
+                files_.SaveAs();
                 break;
             case cmdid::kSaveAndClose:
-                SaveAndClose();
+                files_.SaveAndClose();
                 break;
             case cmdid::kSeparateChannels:
-                SeparateChannels();
+                files_.SeparateChannels();
                 break;
             case cmdid::kSetOutFormat:
-                SetOutFormat();
+                edit_.SetOutFormat();
                 break;
             case cmdid::kUndo:
-                Undo();
+                edit_.Undo();
                 break;
             case cmdid::kRedo:
-                Redo();
+                edit_.Redo();
                 break;
             case cmdid::kCut:
-                Cut();
+                edit_.Cut();
                 break;
             case cmdid::kCopy:
-                Copy();
+                edit_.Copy();
                 break;
             case cmdid::kPaste:
-                Paste();
+                edit_.Paste();
                 break;
             case cmdid::kDelete:
-                Delete();
+                edit_.Delete();
                 break;
             case cmdid::kTrim:
-                Trim();
+                edit_.Trim();
                 break;
             case cmdid::kMix:
-                Mix(store_.GetClipboardPath());
+                edit_.Mix(store_.GetClipboardPath());
                 break;
             case cmdid::kCrossFade:
-                CrossFade(store_.GetClipboardPath());
+                edit_.CrossFade(store_.GetClipboardPath());
                 break;
             case cmdid::kReverse:
-                ReverseSelection();
+                edit_.ReverseSelection();
                 break;
             case cmdid::kConnectBefore:
-                Connect(false, store_.GetClipboardPath());
+                edit_.Connect(false, store_.GetClipboardPath());
                 break;
             case cmdid::kConnectAfter:
-                Connect(true, store_.GetClipboardPath());
+                edit_.Connect(true, store_.GetClipboardPath());
                 break;
             case cmdid::kInsertSilence:
-                InsertSilence();
+                edit_.InsertSilence();
                 break;
             case cmdid::kSilence:
-                Silence();
+                edit_.Silence();
                 break;
             case cmdid::kEditFromOutFile:
-                EditFromOutFile();
+                edit_.EditFromOutFile();
                 break;
             case cmdid::kCutToFile:
-                CutToFile();
+                files_.CutToFile();
                 break;
             case cmdid::kCopyToFile:
-                CopyToFile();
+                files_.CopyToFile();
                 break;
             case cmdid::kDivideByMark:
-                DivideByMark();
+                files_.DivideByMark();
                 break;
             case cmdid::kDcAdjust:
-                DcAdjustCommand();
+                edit_.DcAdjustCommand();
                 break;
             case cmdid::kFadeIn:
-                Fade(0.0, 1.0);
+                edit_.Fade(0.0, 1.0);
                 break;
             case cmdid::kFadeOut:
-                Fade(1.0, 0.0);
+                edit_.Fade(1.0, 0.0);
                 break;
             case cmdid::kReDraw:
-                ReDraw();
+                edit_.ReDraw();
                 break;
             default:
                 return false;
@@ -349,6 +349,37 @@ void COrvandoDoc::StartPeakScan() {
 
 void COrvandoDoc::JoinBackground() {
     runner_.JoinBackground();
+}
+
+// ---- the commands windows and the batch program call directly ----
+
+bool COrvandoDoc::OpenPath(const std::string& path) {
+    return files_.OpenPath(path);
+}
+
+bool COrvandoDoc::NewDocument() {
+    return files_.NewDocument();
+}
+
+bool COrvandoDoc::SaveModified() {
+    return files_.SaveModified();
+}
+
+bool COrvandoDoc::OnOpenDocument(const std::string& path) {
+    return files_.OnOpenDocument(path);
+}
+
+void COrvandoDoc::OnNewDocument() {
+    files_.OnNewDocument();
+}
+
+void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t bits,
+                         uint32_t channels) {
+    files_.SaveTo(target, changeFormat, bits, channels);
+}
+
+void COrvandoDoc::EditFromFile(const std::string& path, int mode) {
+    edit_.EditFromFile(path, mode);
 }
 
 void COrvandoDoc::WaitForJobs() {

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "app/edit_commands.h"
+#include "app/effect_commands.h"
+#include "app/file_commands.h"
 #include "app/job_runner.h"
 #include "app/recent_list.h"
 #include "core/pipeline/runs.h"
@@ -19,17 +22,16 @@
 
 namespace orvando {
 
-class CutToFileStage;
 class FrameEffect;
 class MergeOperation;
 class StreamStage;
-struct FileDialogRequest;
 struct PostedCommand;
 
-// The one document of the program: the open wave with its versions, and every File and Edit
-// command. A command that changes the wave runs as a job: its handler prepares a processing
-// object, starts one worker thread and shows the progress dialog until the worker closes it.
-// Handlers run on the user-interface thread; workers only post.
+// The one document of the program: the open wave with its versions, and every File, Edit and
+// effect command (their handlers in EditCommands, FileCommands and EffectCommands). A command that
+// changes the wave runs as a job: its handler prepares a processing object, starts one worker
+// thread and shows the progress dialog until the worker closes it. Handlers run on the
+// user-interface thread; workers only post.
 class COrvandoDoc {
   public:
     // The recent-folder ids of the open dialog's "&Open Reg Folder" entries.
@@ -101,6 +103,10 @@ class COrvandoDoc {
     std::atomic<int32_t>& DialogOpenFlag() { return dialogOpen_; }
 
   private:
+    friend class EditCommands;
+    friend class EffectCommands;
+    friend class FileCommands;
+
     // Shared steps of the commands.
     void PostUpdate();
     void RestorePlayRange();
@@ -122,36 +128,6 @@ class COrvandoDoc {
     // The success steps of a worker: the document is modified and the views refresh.
     void Succeeded();
     bool Aborted();
-    // The commands of the effect table and the analysis and level commands; false when `id`
-    // is none of them.
-    bool RunTableCommand(uint32_t id);
-    // One analysis plug-in over the wave as a job; NotStarted when it cannot start (the
-    // user is told).
-    AnalysisRunner::Outcome RunAnalysisJob(const std::string& plugin, bool showResult);
-    // The analysis commands' jobs run as the document's jobs, keeping the measured result.
-    AnalysisJobs DocumentJobs();
-
-    // Effects with their dialog. The effect takes the wave's format (or, with waveOption
-    // false, only the language) and describes its parameters.
-    void DescribeEffect(FrameEffect& effect, bool waveOption);
-    int16_t Language() const;
-    // The effect dialog on the remembered knobs; on OK the values and the selection-only
-    // choice are taken. The knobs are remembered either way. With `preview` the effect is
-    // hooked into the play reader while the dialog is open.
-    bool AskEffectParams(FrameEffect& effect, const EffectDialogModel::Options& options,
-                         bool preview, bool* selectionOnly);
-    // The dialog of a built-in operation's parameters, without preview or selection-only.
-    bool AskBuiltInParams(FrameEffect& params);
-    // An effect plug-in of Kfx/: loaded, asked for, run.
-    void RunEffectCommand(const std::string& file);
-    // A built-in effect the caller made, asked for and run.
-    void RunCurrentEffect(FrameEffect& effect);
-    bool RunEffectTableCommand(uint32_t id);
-    void AutoMaximizeCommand();
-    void SampleRateConvertCommand();
-    void BothEndsSilenceDeleteCommand();
-    void BothEndsSilenceInsertCommand();
-    void RealMix(const std::string& path);
     void RunStageJob(StreamStage& stage, uint32_t newRate = 0);
     // The selection, or the whole wave.
     EffectScope ScopeOf(bool selectionOnly) const;
@@ -164,58 +140,6 @@ class COrvandoDoc {
     bool StartBackgroundCopy(CopyRequest request, bool waitForStart);
     void StartPeakScan();
     void JoinBackground();
-
-    // Edit commands.
-    void Undo();
-    void Redo();
-    void SwitchVersion(bool back);
-    void AfterVersionSwitch();
-    void Cut();
-    void RunCutStage(CutToFileStage& stage);
-    void Copy();
-    void Paste();
-    void PasteFile(const std::string& path);
-    void Connect(bool after, const std::string& path);
-    void Delete();
-    void Trim();
-    void Mix(const std::string& path);
-    void CrossFade(const std::string& path);
-    void ReverseSelection();
-    void InsertSilence();
-    void Silence();
-    void Fade(double startGain, double endGain);
-    void DcAdjustCommand();
-    void SetOutFormat();
-    void ReDraw();
-    void EditFromOutFile();
-    void ImportClipboard(const std::string& path);
-
-    // File commands with their dialogs.
-    void OpenWithDialog(const std::string& folder);
-    void Save();
-    void SaveAs();
-    void SaveAndClose();
-    // Save & Close's dialog and move; false when the dialog was cancelled or the move failed.
-    bool SaveAndCloseMove();
-    void CopyToFile();
-    void CutToFile();
-    void DivideByMark();
-    void SeparateChannels();
-
-    // A save or open dialog for waves starting in `folder` (empty: the most recent folder).
-    FileDialogRequest WaveDialog(bool save, const std::string& folder) const;
-    // The chosen target of a dialog, with ".wav" when typed without an extension; nothing on
-    // Cancel or when it is one of the document's own files (the user is told).
-    std::optional<std::string> AskTarget(FileDialogRequest request);
-    // The current version, the versions next to it, the user's file or the temp file.
-    bool IsDocumentFile(const std::string& path) const;
-    static bool SameFile(const std::string& a, const std::string& b);
-    // Saving under a foreign type: the current version (16 bits at most) through a
-    // file-format plug-in. False when nothing was written.
-    bool SaveConverted(const std::string& target);
-    // A file-format plug-in converts `input` into `output`: decode into a wave, or encode a
-    // wave. False when the plug-in refused; failures before that raise their text.
-    bool ConvertFile(const std::string& input, const std::string& output, bool decode);
 
     bool DocumentRule(uint32_t id, uint32_t needs) const;
 
@@ -233,6 +157,10 @@ class COrvandoDoc {
     std::atomic<bool> modified_{false};
     std::string title_;
     std::string pathName_;
+    // The commands, over the state above.
+    EditCommands edit_{*this};
+    EffectCommands effectCommands_{*this};
+    FileCommands files_{*this};
 };
 
 }  // namespace orvando
