@@ -1,10 +1,12 @@
+#include "app/edit_commands.h"
+
 #include <cstdio>
 
 #include "app/orvando_doc.h"
 #include "app/wave_file_dialog.h"
-#include "core/platform/error.h"
 #include "core/pipeline/merge_operation.h"
 #include "core/pipeline/runs.h"
+#include "core/platform/error.h"
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
 #include "core/platform/ui_port.h"
@@ -20,188 +22,206 @@
 
 namespace orvando {
 
-void COrvandoDoc::Undo() { SwitchVersion(true); }
-void COrvandoDoc::Redo() { SwitchVersion(false); }
+void EditCommands::Undo() {
+    SwitchVersion(true);
+}
+void EditCommands::Redo() {
+    SwitchVersion(false);
+}
 
-void COrvandoDoc::SwitchVersion(bool back) {
-    DetachPlayer();
+void EditCommands::SwitchVersion(bool back) {
+    doc_.DetachPlayer();
     try {
         if (back)
-            store_.Undo();
+            doc_.store_.Undo();
         else
-            store_.Redo();
+            doc_.store_.Redo();
     } catch (const OrvandoError& e) {
-        ShowStop(e.what());
+        doc_.ShowStop(e.what());
     }
     AfterVersionSwitch();
 }
 
-void COrvandoDoc::AfterVersionSwitch() {
-    if (store_.PeaksFromCache())
-        PostUpdate();
+void EditCommands::AfterVersionSwitch() {
+    if (doc_.store_.PeaksFromCache())
+        doc_.PostUpdate();
     else
-        StartPeakScan();
-    RestorePlayRange();
-    PassRate();
+        doc_.StartPeakScan();
+    doc_.RestorePlayRange();
+    doc_.PassRate();
 }
 
-void COrvandoDoc::Cut() {
-    CutToFileStage stage(services_.ui);
-    if (!stage.Open(store_.GetClipboardPath())) return;
+void EditCommands::Cut() {
+    CutToFileStage stage(doc_.services_.ui);
+    if (!stage.Open(doc_.store_.GetClipboardPath())) return;
     RunCutStage(stage);
 }
 
-void COrvandoDoc::RunCutStage(CutToFileStage& stage) {
-    const int32_t before = store_.Current();
-    RunStageJob(stage);
+void EditCommands::RunCutStage(CutToFileStage& stage) {
+    const int32_t before = doc_.store_.Current();
+    doc_.RunStageJob(stage);
     // A cut that could not keep what it removed takes nothing away: the wave goes back to
     // the version before it (the incomplete file stays for the user to see).
-    if (stage.CutFailed() && store_.Current() != before) {
-        ShowStop(stage.CutFailureText());
+    if (stage.CutFailed() && doc_.store_.Current() != before) {
+        doc_.ShowStop(stage.CutFailureText());
         Undo();
     }
-    ResetSelection();
+    doc_.ResetSelection();
 }
 
-void COrvandoDoc::Copy() {
-    StartBackgroundCopy(store_.GetClipboardPath(), false);
+void EditCommands::Copy() {
+    doc_.StartBackgroundCopy(StoreCopyRequest(doc_.store_, doc_.store_.GetClipboardPath(), false),
+                             false);
 }
 
-void COrvandoDoc::Paste() {
-    if (HasWave()) {
-        PasteFile(store_.GetClipboardPath());
+void EditCommands::Paste() {
+    if (doc_.HasWave()) {
+        PasteFile(doc_.store_.GetClipboardPath());
         return;
     }
     // Into an empty document: the clipboard wave becomes a new file, "NewFile.wav", which is
     // then opened as the document (the clipboard stays as it was).
-    store_.Load(store_.GetClipboardPath(), true);
-    const std::string target = store_.NewWorkFile("NewFile.wav");
-    RunCopyJob(target, true);
-    busy_.store(0);
-    store_.Format().Reset();
-    OnOpenDocument(target);
+    doc_.store_.Load(doc_.store_.GetClipboardPath(), true);
+    const std::string target = doc_.store_.NewWorkFile("NewFile.wav");
+    doc_.RunCopyJob(StoreCopyRequest(doc_.store_, target, true));
+    doc_.store_.Format().Reset();
+    doc_.files_.OnOpenDocument(target);
 }
 
-void COrvandoDoc::PasteFile(const std::string& path) {
+void EditCommands::PasteFile(const std::string& path) {
     PasteStage stage;
     if (!stage.Open(path)) return;
-    RunStageJob(stage);
-    ResetSelection();
+    doc_.RunStageJob(stage);
+    doc_.ResetSelection();
 }
 
-void COrvandoDoc::Connect(bool after, const std::string& path) {
-    SelectionRange& selection = store_.Selection();
+void EditCommands::Connect(bool after, const std::string& path) {
+    SelectionRange& selection = doc_.store_.Selection();
     if (!selection.lock) {
-        selection.start = selection.end = after ? store_.Format().GetLength() : 0;
+        selection.start = selection.end = after ? doc_.store_.Format().GetLength() : 0;
     }
     PasteFile(path);
 }
 
-void COrvandoDoc::Delete() {
+void EditCommands::Delete() {
     DeleteStage stage;
-    RunStageJob(stage);
-    ResetSelection();
+    doc_.RunStageJob(stage);
+    doc_.ResetSelection();
 }
 
-void COrvandoDoc::Trim() {
+void EditCommands::Trim() {
     KeepRangeStage stage;
-    RunStageJob(stage);
-    ResetSelection();
+    doc_.RunStageJob(stage);
+    doc_.ResetSelection();
 }
 
-void COrvandoDoc::Mix(const std::string& path) {
+void EditCommands::Mix(const std::string& path) {
     MixStage stage;
     if (!stage.Open(path)) return;
-    RunStageJob(stage);
+    doc_.RunStageJob(stage);
 }
 
-void COrvandoDoc::CrossFade(const std::string& path) {
+void EditCommands::CrossFade(const std::string& path) {
     CrossFadeMerge operation;
-    RunMergeJob(operation, path);
-    ResetSelection();
+    doc_.RunMergeJob(operation, path);
+    doc_.ResetSelection();
 }
 
-void COrvandoDoc::ReverseSelection() {
-    RunVersionJob([this] {
-        Reverse(store_);
+void EditCommands::ReverseSelection() {
+    doc_.RunVersionJob([this] {
+        Reverse(doc_.store_);
         return true;
     });
 }
 
-void COrvandoDoc::InsertSilence() {
+void EditCommands::InsertSilence() {
     SilenceInsertStage stage;
-    RunStageJob(stage);
-    ResetSelection();
+    doc_.RunStageJob(stage);
+    doc_.ResetSelection();
 }
 
-void COrvandoDoc::Silence() {
+void EditCommands::Silence() {
     SilenceEffect effect;
-    RunEffectJob(effect, true);
+    doc_.RunEffectJob(effect, doc_.ScopeOf(true));
 }
 
-void COrvandoDoc::Fade(double startGain, double endGain) {
-    const SelectionRange& selection = store_.Selection();
+void EditCommands::Fade(double startGain, double endGain) {
+    const SelectionRange& selection = doc_.store_.Selection();
     FadeEffect effect(selection.start, selection.end, startGain, endGain);
-    RunEffectJob(effect, true);
+    doc_.RunEffectJob(effect, doc_.ScopeOf(true));
 }
 
-void COrvandoDoc::DcAdjustCommand() {
-    RunVersionJob([this] { return DcAdjust(store_); });
+void EditCommands::DcAdjustCommand() {
+    doc_.RunVersionJob([this] { return DcAdjust(doc_.store_); });
 }
 
-void COrvandoDoc::SetOutFormat() {
-    WaveFormatInfo& format = store_.Format();
-    const auto chosen = services_.ui->AskFormat({DialogBits(format.GetBits()), format.GetChannels()});
+void EditCommands::SetOutFormat() {
+    WaveFormatInfo& format = doc_.store_.Format();
+    const auto chosen =
+        doc_.services_.ui->AskFormat({DialogBits(format.GetBits()), format.GetChannels()});
     if (!chosen) return;
     format.SetOutFormat(chosen->bits, chosen->channels);
-    PostFormatStatus();
-    Post(Target::View, cmd::kWaveChanged);
+    doc_.PostFormatStatus();
+    doc_.Post(Target::View, cmd::kWaveChanged);
 }
 
-void COrvandoDoc::ReDraw() {
-    StartPeakScan();
+void EditCommands::ReDraw() {
+    doc_.StartPeakScan();
 }
 
-void COrvandoDoc::EditFromOutFile() {
+void EditCommands::EditFromOutFile() {
     FileDialogRequest request;
     request.hideReadOnly = true;
     request.filter = kWaveFilter;
-    request.folder = recentFolders_.Front();
-    request.recentFolders = recentFolders_.Entries();
-    const auto file = services_.ui->AskFile(request);
+    request.folder = doc_.recentFolders_.Front();
+    request.recentFolders = doc_.recentFolders_.Entries();
+    const auto file = doc_.services_.ui->AskFile(request);
     if (!file) return;
 
     ChoiceRequest modes;
-    const bool empty = SelectionEmpty();
-    modes.options = {{"&Open", false},        {"&Paste", true},          {"&Mix", true},
-                     {"&Real Mix", !empty},   {"&Cross Fade", !empty},   {"&Before Connect", true},
+    const bool empty = doc_.SelectionEmpty();
+    modes.options = {{"&Open", false},         {"&Paste", true},        {"&Mix", true},
+                     {"&Real Mix", !empty},    {"&Cross Fade", !empty}, {"&Before Connect", true},
                      {"&After Connect", true}, {"&Copy", true}};
-    modes.selected = kEditPaste;
-    const auto mode = services_.ui->AskChoice(modes);
-    if (!mode || *mode < kEditPaste || *mode > kEditCopy || !modes.options[*mode].enabled) return;
-    RememberFolder(file->path);
+    modes.selected = COrvandoDoc::kEditPaste;
+    const auto mode = doc_.services_.ui->AskChoice(modes);
+    if (!mode || *mode < COrvandoDoc::kEditPaste || *mode > COrvandoDoc::kEditCopy ||
+        !modes.options[*mode].enabled)
+        return;
+    doc_.RememberFolder(file->path);
     EditFromFile(file->path, *mode);
 }
 
-void COrvandoDoc::EditFromFile(const std::string& path, int mode) {
-    jobPath_ = path;
+void EditCommands::EditFromFile(const std::string& path, int mode) {
     switch (mode) {
-    case kEditPaste: PasteFile(path); break;
-    case kEditMix: Mix(path); break;
-    case kEditRealMix:
-        if (!SelectionEmpty()) RealMix(path);
-        break;
-    case kEditCrossFade: CrossFade(path); break;
-    case kEditBefore: Connect(false, path); break;
-    case kEditAfter: Connect(true, path); break;
-    case kEditCopy: ImportClipboard(path); break;
-    default: break;
+        case COrvandoDoc::kEditPaste:
+            PasteFile(path);
+            break;
+        case COrvandoDoc::kEditMix:
+            Mix(path);
+            break;
+        case COrvandoDoc::kEditRealMix:
+            if (!doc_.SelectionEmpty()) doc_.effectCommands_.RealMix(path);
+            break;
+        case COrvandoDoc::kEditCrossFade:
+            CrossFade(path);
+            break;
+        case COrvandoDoc::kEditBefore:
+            Connect(false, path);
+            break;
+        case COrvandoDoc::kEditAfter:
+            Connect(true, path);
+            break;
+        case COrvandoDoc::kEditCopy:
+            ImportClipboard(path);
+            break;
+        default:
+            break;
     }
 }
 
-void COrvandoDoc::ImportClipboard(const std::string& path) {
-    jobPath_ = path;
-    RunJob([this] { ImportToClipboard(store_, jobPath_); });
+void EditCommands::ImportClipboard(const std::string& path) {
+    doc_.RunJob([&] { ImportToClipboard(doc_.store_, path); });
 }
 
 }  // namespace orvando

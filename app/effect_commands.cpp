@@ -1,3 +1,5 @@
+#include "app/effect_commands.h"
+
 #include <cmath>
 #include <optional>
 
@@ -8,8 +10,7 @@
 #include "effects/effect_dialog_model.h"
 #include "effects/effect_loader.h"
 #include "effects/knob_settings.h"
-#include "hosts/analysis_commands.h"
-#include "ops/auto_maximize_effect.h"
+#include "hosts/auto_maximize_measure.h"
 #include "ops/both_ends_silence.h"
 #include "ops/rate_convert_params.h"
 #include "ops/rate_convert_stage.h"
@@ -19,20 +20,21 @@
 
 namespace orvando {
 
-int16_t COrvandoDoc::Language() const {
-    return int16_t(services_.profile ? services_.profile->GetInt("Kfx", "Language", 1) : 1);
+int16_t EffectCommands::Language() const {
+    return int16_t(doc_.services_.profile ? doc_.services_.profile->GetInt("Kfx", "Language", 1)
+                                          : 1);
 }
 
-void COrvandoDoc::DescribeEffect(FrameEffect& effect, bool waveOption) {
+void EffectCommands::DescribeEffect(FrameEffect& effect, bool waveOption) {
     if (waveOption) {
-        effect.option.sampleRate = int32_t(store_.Format().GetRate());
+        effect.option.sampleRate = int32_t(doc_.store_.Format().GetRate());
         effect.option.channels = 2;
         effect.option.fullScale = 32768;
     }
     effect.option.language = Language();
     effect.DescribeParams();
-    effect.selectionStart = store_.Selection().start;
-    effect.selectionEnd = store_.Selection().end;
+    effect.selectionStart = doc_.store_.Selection().start;
+    effect.selectionEnd = doc_.store_.Selection().end;
 }
 
 namespace {
@@ -58,13 +60,15 @@ class PreviewHook {
 
 }  // namespace
 
-bool COrvandoDoc::AskEffectParams(FrameEffect& effect, const EffectDialogModel::Options& options,
-                                  bool preview, bool* selectionOnly) {
+bool EffectCommands::AskEffectParams(FrameEffect& effect, const EffectDialogModel::Options& options,
+                                     bool preview, bool* selectionOnly) {
     std::optional<PreviewHook> hook;
     if (preview)
-        hook.emplace(store_.PlayReader(), effect, store_.Selection().channel, services_.poster);
-    EffectDialogModel model(effect, services_.profile, services_.folders, services_.poster,
-                            preview ? &store_.PlayReader() : nullptr, options);
+        hook.emplace(doc_.store_.PlayReader(), effect, doc_.store_.Selection().channel,
+                     doc_.services_.poster);
+    EffectDialogModel model(effect, doc_.services_.profile, doc_.services_.folders,
+                            doc_.services_.poster, preview ? &doc_.store_.PlayReader() : nullptr,
+                            options);
     model.Open();
     EffectDialogRequest request;
     request.model = &model;
@@ -76,7 +80,7 @@ bool COrvandoDoc::AskEffectParams(FrameEffect& effect, const EffectDialogModel::
     request.selectionOnlyAllowed = model.SelectionOnlyEnabled();
     request.selectionOnly = model.SelectionOnly();
     const EffectDialogRequest offered = request;
-    const bool ok = services_.ui->RunEffectDialog(request);
+    const bool ok = doc_.services_.ui->RunEffectDialog(request);
     // A port with a window changed the model; a scripted one the values it was offered.
     if (ok) {
         for (size_t i = 0; i < request.values.size() && i < offered.values.size(); ++i)
@@ -91,42 +95,44 @@ bool COrvandoDoc::AskEffectParams(FrameEffect& effect, const EffectDialogModel::
     return ok;
 }
 
-void COrvandoDoc::RunEffectCommand(const std::string& file) {
-    StopPlayback();
-    std::unique_ptr<EffectHolder> holder = LoadEffectPlugin(services_, file);
+void EffectCommands::RunEffectCommand(const std::string& file) {
+    doc_.StopPlayback();
+    std::unique_ptr<EffectHolder> holder = LoadEffectPlugin(doc_.services_, file);
     if (!holder) return;
     FrameEffect& effect = holder->Effect();
     DescribeEffect(effect, true);
     EffectDialogModel::Options options;
     options.enableParent = true;
-    options.selectionOnly = !SelectionEmpty();
+    options.selectionOnly = !doc_.SelectionEmpty();
     bool selectionOnly = false;
-    busy_.store(1);
-    dialogOpen_.store(1);
-    if (AskEffectParams(effect, options, true, &selectionOnly)) RunEffectJob(effect, selectionOnly);
-    busy_.store(0);
-    dialogOpen_.store(0);
+    {
+        // From the dialog to the end of the run no other command starts.
+        const JobRunner::Hold busy(doc_.runner_);
+        doc_.dialogOpen_.store(1);
+        if (AskEffectParams(effect, options, true, &selectionOnly))
+            doc_.RunEffectJob(effect, doc_.ScopeOf(selectionOnly));
+    }
+    doc_.dialogOpen_.store(0);
 }
 
-void COrvandoDoc::RunCurrentEffect(FrameEffect& effect) {
-    StopPlayback();
+void EffectCommands::RunCurrentEffect(FrameEffect& effect) {
+    doc_.StopPlayback();
     DescribeEffect(effect, true);
     bool selectionOnly = false;
     if (AskEffectParams(effect, EffectDialogModel::Options{}, true, &selectionOnly))
-        RunEffectJob(effect, selectionOnly);
+        doc_.RunEffectJob(effect, doc_.ScopeOf(selectionOnly));
 }
 
-void COrvandoDoc::AutoMaximizeCommand() {
-    const auto outcome = RunAnalysisJob(kFitMeanPlugin, true);
-    if (outcome.status != AnalysisRunner::Status::Completed) return;
-    StopPlayback();
-    AutoMaximizeEffect effect;
-    effect.measuredAverage = lastAnalysisResult_;
-    RunCurrentEffect(effect);
+void EffectCommands::AutoMaximizeCommand() {
+    const std::unique_ptr<AutoMaximizeEffect> effect =
+        MeasureForAutoMaximize(doc_.store_, DocumentJobs());
+    if (!effect) return;
+    doc_.StopPlayback();
+    RunCurrentEffect(*effect);
 }
 
-bool COrvandoDoc::AskBuiltInParams(FrameEffect& params) {
-    StopPlayback();
+bool EffectCommands::AskBuiltInParams(FrameEffect& params) {
+    doc_.StopPlayback();
     DescribeEffect(params, true);
     EffectDialogModel::Options options;
     options.allowExtras = false;
@@ -134,60 +140,74 @@ bool COrvandoDoc::AskBuiltInParams(FrameEffect& params) {
     return AskEffectParams(params, options, false, &selectionOnly);
 }
 
-void COrvandoDoc::SampleRateConvertCommand() {
+void EffectCommands::SampleRateConvertCommand() {
     // Without its filter plug-in the run would refuse as if nothing had been asked of it.
-    if (!RateConvertStage::FilterPluginStarts(services_.folders)) {
-        if (services_.ui) services_.ui->ShowMessage(kCannotStartPlugin, UiPort::Icon::Stop);
+    if (!RateConvertStage::FilterPluginStarts(doc_.services_.folders)) {
+        if (doc_.services_.ui)
+            doc_.services_.ui->ShowMessage(kCannotStartPlugin, UiPort::Icon::Stop);
         return;
     }
     RateConvertParams params;
     if (!AskBuiltInParams(params)) return;
     const auto target = static_cast<uint32_t>(std::trunc(params.paramValues[0]));
-    RateConvertStage stage(services_.folders, store_.Format().GetRate(), target);
-    RunStageJob(stage, target);
-    ResetSelection();
+    RateConvertStage stage(doc_.services_.folders, doc_.store_.Format().GetRate(), target);
+    doc_.RunStageJob(stage, target);
+    doc_.ResetSelection();
 }
 
-void COrvandoDoc::BothEndsSilenceDeleteCommand() {
+void EffectCommands::BothEndsSilenceDeleteCommand() {
     SilenceCutParams params;
     if (!AskBuiltInParams(params)) return;
-    RunVersionJob([&] { return BothEndsSilenceDelete(store_, params); });
-    ResetSelection();
+    doc_.RunVersionJob([&] { return BothEndsSilenceDelete(doc_.store_, params); });
+    doc_.ResetSelection();
 }
 
-void COrvandoDoc::BothEndsSilenceInsertCommand() {
+void EffectCommands::BothEndsSilenceInsertCommand() {
     SideSilenceParams params;
     if (!AskBuiltInParams(params)) return;
-    RunVersionJob([&] { return BothEndsSilenceInsert(store_, params); });
+    doc_.RunVersionJob([&] { return BothEndsSilenceInsert(doc_.store_, params); });
 }
 
-void COrvandoDoc::RealMix(const std::string& path) {
-    StopPlayback();
+void EffectCommands::RealMix(const std::string& path) {
+    doc_.StopPlayback();
     RealMixEffect effect;
     // The delay is reckoned at the wave's own rate.
-    if (!effect.Open(path, store_.Format().GetRate())) return;
+    if (!effect.Open(path, doc_.store_.Format().GetRate())) return;
     DescribeEffect(effect, false);
     EffectDialogModel::Options options;
-    options.selectionOnly = !SelectionEmpty();
+    options.selectionOnly = !doc_.SelectionEmpty();
     bool selectionOnly = false;
     if (!AskEffectParams(effect, options, true, &selectionOnly)) return;
     // Real Mix runs over the selection whatever the check box says.
-    RunEffectJob(effect, true);
+    doc_.RunEffectJob(effect, doc_.ScopeOf(true));
 }
 
-bool COrvandoDoc::RunEffectTableCommand(uint32_t id) {
-    if (const std::string* file = effects_.FindEffect(id)) {
+bool EffectCommands::RunEffectTableCommand(uint32_t id) {
+    if (const std::string* file = doc_.effects_.FindEffect(id)) {
         RunEffectCommand(*file);
         return true;
     }
     switch (id) {
-    case cmdid::kRealFade: RunEffectCommand(EffectTable::kRealFadeFile); return true;
-    case cmdid::kAutoMaximize: AutoMaximizeCommand(); return true;
-    case cmdid::kSampleRateConvert: SampleRateConvertCommand(); return true;
-    case cmdid::kBothEndsSilenceDelete: BothEndsSilenceDeleteCommand(); return true;
-    case cmdid::kBothEndsSilenceInsert: BothEndsSilenceInsertCommand(); return true;
-    case cmdid::kRealMix: RealMix(store_.GetClipboardPath()); return true;
-    default: return false;
+        case cmdid::kRealFade:
+            RunEffectCommand(EffectTable::kRealFadeFile);
+            return true;
+        case cmdid::kAutoMaximize:
+            AutoMaximizeCommand();
+            return true;
+        case cmdid::kSampleRateConvert:
+            SampleRateConvertCommand();
+            return true;
+        case cmdid::kBothEndsSilenceDelete:
+            BothEndsSilenceDeleteCommand();
+            return true;
+        case cmdid::kBothEndsSilenceInsert:
+            BothEndsSilenceInsertCommand();
+            return true;
+        case cmdid::kRealMix:
+            RealMix(doc_.store_.GetClipboardPath());
+            return true;
+        default:
+            return false;
     }
 }
 

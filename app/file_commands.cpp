@@ -1,4 +1,5 @@
-#include <chrono>
+#include "app/file_commands.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -6,13 +7,13 @@
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
 #include "app/wave_file_dialog.h"
+#include "core/pipeline/runs.h"
 #include "core/platform/error.h"
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
 #include "core/platform/ui_port.h"
 #include "core/wave/wave_header.h"
 #include "hosts/format_converter.h"
-#include "core/pipeline/runs.h"
 #include "ops/cut_to_file_stage.h"
 
 namespace orvando {
@@ -61,24 +62,24 @@ std::optional<std::string> AskWaveName(UiPort& ui, const FileDialogRequest& requ
 
 }  // namespace
 
-FileDialogRequest COrvandoDoc::WaveDialog(bool save, const std::string& folder) const {
+FileDialogRequest FileCommands::WaveDialog(bool save, const std::string& folder) const {
     FileDialogRequest request;
     request.save = save;
     request.defaultExtension = "wav";
     request.filter = kWaveFilter;
-    request.folder = folder.empty() ? recentFolders_.Front() : folder;
-    request.recentFolders = recentFolders_.Entries();
+    request.folder = folder.empty() ? doc_.recentFolders_.Front() : folder;
+    request.recentFolders = doc_.recentFolders_.Entries();
     return request;
 }
 
-bool COrvandoDoc::IsDocumentFile(const std::string& path) const {
+bool FileCommands::IsDocumentFile(const std::string& path) const {
     for (auto which : {WaveStore::Version::Current, WaveStore::Version::Previous,
                        WaveStore::Version::Next, WaveStore::Version::New})
-        if (SameFile(path, store_.GetVersionPath(which))) return true;
-    return SameFile(path, store_.SourcePath()) || SameFile(path, store_.GetTempPath());
+        if (SameFile(path, doc_.store_.GetVersionPath(which))) return true;
+    return SameFile(path, doc_.store_.SourcePath()) || SameFile(path, doc_.store_.GetTempPath());
 }
 
-bool COrvandoDoc::SameFile(const std::string& a, const std::string& b) {
+bool FileCommands::SameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     std::error_code ec;
     if (std::filesystem::equivalent(a, b, ec)) return true;
@@ -87,332 +88,315 @@ bool COrvandoDoc::SameFile(const std::string& a, const std::string& b) {
 
 // ---- open and new ----
 
-void COrvandoDoc::OpenWithDialog(const std::string& folder) {
+void FileCommands::OpenWithDialog(const std::string& folder) {
     FileDialogRequest request = WaveDialog(false, folder);
     request.filter = kWaveMp3Filter;
-    const auto file = services_.ui->AskFile(request);
+    const auto file = doc_.services_.ui->AskFile(request);
     if (file) OpenPath(file->path);
 }
 
-bool COrvandoDoc::OpenPath(const std::string& path) {
+bool FileCommands::OpenPath(const std::string& path) {
     // While a job runs nothing is opened (and the name stays that of the open wave).
-    if (IsBusy()) return false;
+    if (doc_.IsBusy()) return false;
     if (!SaveModified()) return false;
     if (!OnOpenDocument(path)) return false;
-    SetModifiedFlag(false);
-    title_ = FileNameOf(path);
-    pathName_ = path;
-    recentFiles_.Add(path);
+    doc_.SetModifiedFlag(false);
+    doc_.title_ = FileNameOf(path);
+    doc_.pathName_ = path;
+    doc_.recentFiles_.Add(path);
     return true;
 }
 
-bool COrvandoDoc::OnOpenDocument(const std::string& path) {
-    if (IsBusy()) return true;
-    JoinBackground();
-    const std::string kept = store_.GetVersionPath(WaveStore::Version::Current);
-    DetachPlayer();
-    if (path != store_.OwnFolder() + "RecFile.wav") RememberFolder(path);
+bool FileCommands::OnOpenDocument(const std::string& path) {
+    if (doc_.IsBusy()) return true;
+    doc_.JoinBackground();
+    const std::string kept = doc_.store_.GetVersionPath(WaveStore::Version::Current);
+    doc_.DetachPlayer();
+    if (path != doc_.store_.OwnFolder() + "RecFile.wav") doc_.RememberFolder(path);
     try {
         // A missing path, a folder or a FIFO is told as such before anything reads it.
         if (const std::string problem = UnopenableFileText(path); !problem.empty())
             throw OrvandoError(problem);
         if (IsPcmWave(path)) {
-            store_.Load(path, true);
+            doc_.store_.Load(path, true);
         } else {
-            const std::string wave = store_.NewWorkFile(FileTitle(path) + ".wav");
+            const std::string wave = doc_.store_.NewWorkFile(FileTitle(path) + ".wav");
             if (!ConvertFile(path, wave, true)) throw OrvandoError("Cannot convert!");
             // The converter ran; what it wrote (if anything) must load.
             try {
-                store_.Load(wave, true);
+                doc_.store_.Load(wave, true);
             } catch (const OrvandoError&) {
                 throw OrvandoError("Loading error!");
             }
         }
     } catch (const OrvandoError& e) {
-        ShowStop(e.what());
+        doc_.ShowStop(e.what());
         bool recovered = false;
         if (!kept.empty()) {
             try {
-                store_.Load(kept, false);
+                doc_.store_.Load(kept, false);
                 recovered = true;
             } catch (const OrvandoError&) {
             }
         }
         if (recovered)
-            RestorePlayRange();
+            doc_.RestorePlayRange();
         else
-            Post(Target::MainWindow, cmdid::kNew);
+            doc_.Post(Target::MainWindow, cmdid::kNew);
         return false;
     }
-    SelectionRange& selection = store_.Selection();
+    SelectionRange& selection = doc_.store_.Selection();
     selection.start = 0;
     selection.end = 0;
     selection.channel = SelectionRange::kBoth;
-    RestorePlayRange();
-    PassRate();
-    Post(Target::View, cmd::kInitialUpdate);
-    if (store_.PeaksFromCache()) {
-        PostUpdate();
-        Post(Target::View, cmdid::kZoomNormal);
+    doc_.RestorePlayRange();
+    doc_.PassRate();
+    doc_.Post(Target::View, cmd::kInitialUpdate);
+    if (doc_.store_.PeaksFromCache()) {
+        doc_.PostUpdate();
+        doc_.Post(Target::View, cmdid::kZoomNormal);
     } else {
-        store_.Marks().Clear();
-        StartPeakScan();
+        doc_.store_.Marks().Clear();
+        doc_.StartPeakScan();
     }
     return true;
 }
 
-bool COrvandoDoc::NewDocument() {
+bool FileCommands::NewDocument() {
     if (!SaveModified()) return false;
     OnNewDocument();
     return true;
 }
 
-void COrvandoDoc::OnNewDocument() {
-    JoinBackground();
-    DetachPlayer();
-    store_.Reset(true);
-    SetModifiedFlag(false);
-    title_ = kUntitled;
-    pathName_.clear();
-    Post(Target::View, cmd::kInitialUpdate);
-    Post(Target::View, cmd::kWaveChanged);
+void FileCommands::OnNewDocument() {
+    doc_.JoinBackground();
+    doc_.DetachPlayer();
+    doc_.store_.Reset(true);
+    doc_.SetModifiedFlag(false);
+    doc_.title_ = kUntitled;
+    doc_.pathName_.clear();
+    doc_.Post(Target::View, cmd::kInitialUpdate);
+    doc_.Post(Target::View, cmd::kWaveChanged);
 }
 
 // ---- saving ----
 
-bool COrvandoDoc::SaveModified() {
-    if (!IsModified()) {
-        if (HasWave() && !pathName_.empty()) store_.SavePeakCache(pathName_);
+bool FileCommands::SaveModified() {
+    if (!doc_.IsModified()) {
+        if (doc_.HasWave() && !doc_.pathName_.empty()) doc_.store_.SavePeakCache(doc_.pathName_);
         return true;
     }
-    const std::string title = title_.empty() ? kUntitled : title_;
-    switch (services_.ui->AskYesNoCancel(title + " , do you save?")) {
-    case UiPort::Answer::Yes:
-        // Cancelling the save dialog keeps the document: the pending New, Open or Exit is
-        // abandoned rather than the changes.
-        if (!SaveAndCloseMove()) return false;
-        break;
-    case UiPort::Answer::No:
-        break;
-    case UiPort::Answer::Cancel:
-        return false;
+    const std::string title = doc_.title_.empty() ? kUntitled : doc_.title_;
+    switch (doc_.services_.ui->AskYesNoCancel(title + " , do you save?")) {
+        case UiPort::Answer::Yes:
+            // Cancelling the save dialog keeps the document: the pending New, Open or Exit is
+            // abandoned rather than the changes.
+            if (!SaveAndCloseMove()) return false;
+            break;
+        case UiPort::Answer::No:
+            break;
+        case UiPort::Answer::Cancel:
+            return false;
     }
-    SetModifiedFlag(false);
+    doc_.SetModifiedFlag(false);
     return true;
 }
 
-void COrvandoDoc::Save() {
-    if (pathName_.empty()) {
+void FileCommands::Save() {
+    if (doc_.pathName_.empty()) {
         SaveAs();
         return;
     }
-    SaveTo(pathName_, false, 0, 0);
+    SaveTo(doc_.pathName_, false, 0, 0);
 }
 
-void COrvandoDoc::SaveAs() {
-    WaveFormatInfo& format = store_.Format();
+void FileCommands::SaveAs() {
+    WaveFormatInfo& format = doc_.store_.Format();
     FileDialogRequest request = WaveDialog(true, std::string());
     request.filter = kWaveMp3Filter;
-    request.fileName = title_;
+    request.fileName = doc_.title_;
     request.overwritePrompt = true;
     request.showFormat = true;
     request.bits = DialogBits(format.GetBits());
     request.channels = format.GetChannels();
     request.rate = format.GetRate();
-    const auto file = services_.ui->AskFile(request);
+    const auto file = doc_.services_.ui->AskFile(request);
     if (!file) return;
     SaveTo(WithTypeExtension(file->path, file->typeIndex), true, file->bits, file->channels);
 }
 
-void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t bits,
-                         uint32_t channels) {
+void FileCommands::SaveTo(const std::string& target, bool changeFormat, uint32_t bits,
+                          uint32_t channels) {
     if (!HasExtension(target, ".wav")) {
         if (!SaveConverted(target)) return;
     } else {
         // The user's own file may be saved over once it is no longer the current version;
         // the other files of the document are the program's own.
         const bool usersFile =
-            SameFile(target, store_.SourcePath()) &&
-            !SameFile(target, store_.GetVersionPath(WaveStore::Version::Current));
+            SameFile(target, doc_.store_.SourcePath()) &&
+            !SameFile(target, doc_.store_.GetVersionPath(WaveStore::Version::Current));
         if (IsDocumentFile(target) && !usersFile) {
-            ShowStop("Cannot save this file.");
+            doc_.ShowStop("Cannot save this file.");
             return;
         }
-        if (usersFile) store_.KeepSourceAside();
-        WaveFormatInfo& format = store_.Format();
-        const uint32_t keptBits = format.GetBits(), keptChannels = format.GetChannels();
-        if (changeFormat) format.SetOutFormat(bits, channels);
-        StartBackgroundCopy(target, true);
-        const bool started = WaitForCopyStart();
-        format.SetOutFormat(keptBits, keptChannels);
-        if (!started) return;
+        if (usersFile) doc_.store_.KeepSourceAside();
+        CopyRequest request = StoreCopyRequest(doc_.store_, target, true);
+        if (changeFormat) {
+            request.bits = bits;
+            request.channels = channels;
+        }
+        if (!doc_.StartBackgroundCopy(request, true)) return;
     }
-    pathName_ = target;
-    title_ = FileNameOf(target);
-    recentFiles_.Add(target);
-    RememberFolder(target);
-    SetModifiedFlag(false);
+    doc_.pathName_ = target;
+    doc_.title_ = FileNameOf(target);
+    doc_.recentFiles_.Add(target);
+    doc_.RememberFolder(target);
+    doc_.SetModifiedFlag(false);
 }
 
-bool COrvandoDoc::SaveConverted(const std::string& target) {
-    std::string source = store_.GetVersionPath(WaveStore::Version::Current);
-    WaveFormatInfo& format = store_.Format();
-    const bool copy16 = format.GetBits() > 23;
+bool FileCommands::SaveConverted(const std::string& target) {
+    std::string source = doc_.store_.GetVersionPath(WaveStore::Version::Current);
+    const bool copy16 = doc_.store_.Format().GetBits() > 23;
     if (copy16) {
         // The encoders take 16-bit waves: a 16-bit copy goes through the temp file.
-        const uint32_t keptBits = format.GetBits();
-        format.SetOutFormat(16, format.GetChannels());
-        RunCopyJob(store_.GetTempPath(), true);
-        format.SetOutFormat(keptBits, format.GetChannels());
-        source = store_.GetTempPath();
+        CopyRequest request = StoreCopyRequest(doc_.store_, doc_.store_.GetTempPath(), true);
+        request.bits = 16;
+        doc_.RunCopyJob(request);
+        source = doc_.store_.GetTempPath();
     }
     bool converted = false;
     try {
         converted = ConvertFile(source, target, false);
     } catch (const OrvandoError& e) {
-        ShowStop(e.what());
+        doc_.ShowStop(e.what());
     }
     if (copy16) {
         // Re-opening the writer on the temp path deletes the copy.
         std::string ignored;
-        store_.Writer().Open(store_.GetTempPath(), &ignored);
+        doc_.store_.Writer().Open(doc_.store_.GetTempPath(), &ignored);
     }
     return converted;
 }
 
-void COrvandoDoc::SaveAndClose() {
-    StopPlayback();
+void FileCommands::SaveAndClose() {
+    doc_.StopPlayback();
     if (!SaveAndCloseMove()) return;
     OnNewDocument();
 }
 
-bool COrvandoDoc::SaveAndCloseMove() {
+bool FileCommands::SaveAndCloseMove() {
     FileDialogRequest request = WaveDialog(true, std::string());
-    request.fileName = WaveFileName(title_);
+    request.fileName = WaveFileName(doc_.title_);
     request.overwritePrompt = true;
-    const auto chosen = AskWaveName(*services_.ui, request);
+    const auto chosen = AskWaveName(*doc_.services_.ui, request);
     if (!chosen) return false;
     // Onto a symbolic link the version goes to the file the link names; the link stays.
     const std::string target = ResolveLinks(*chosen);
-    const std::string source = store_.GetVersionPath(WaveStore::Version::Current);
+    const std::string source = doc_.store_.GetVersionPath(WaveStore::Version::Current);
 
-    JoinBackground();
-    DetachPlayer();
-    store_.Writer().Close();
-    store_.ViewReader().Close();
-    store_.PlayReader().Close();
+    doc_.JoinBackground();
+    doc_.DetachPlayer();
+    doc_.store_.Writer().Close();
+    doc_.store_.ViewReader().Close();
+    doc_.store_.PlayReader().Close();
     // Closing onto the file itself needs no move (and deleting the target would delete it).
     if (!SameFile(source, target)) {
         RemoveFile(target);
         std::string error;
         if (!MoveFile(source, target, &error)) {
-            ShowStop(error);
-            store_.Load(source, false);
+            doc_.ShowStop(error);
+            doc_.store_.Load(source, false);
             return false;
         }
     }
     RemoveLeftoverParts(FolderOf(target));
-    store_.SavePeakCache(target);
-    SetModifiedFlag(false);
-    RememberFolder(*chosen);
+    doc_.store_.SavePeakCache(target);
+    doc_.SetModifiedFlag(false);
+    doc_.RememberFolder(*chosen);
     return true;
 }
 
 // ---- writing parts to files ----
 
-bool COrvandoDoc::WaitForCopyStart() {
-    // The copy has taken the format once its header is out; a copy that ends before that
-    // could not create the target and has told the user so.
-    while (store_.CopyStarted().load() == 0 && backgroundRunning_.load() != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return store_.CopyStarted().load() != 0;
-}
-
-std::optional<std::string> COrvandoDoc::AskTarget(FileDialogRequest request) {
-    const auto chosen = AskWaveName(*services_.ui, request);
+std::optional<std::string> FileCommands::AskTarget(FileDialogRequest request) {
+    const auto chosen = AskWaveName(*doc_.services_.ui, request);
     if (!chosen) return std::nullopt;
     const std::string& target = *chosen;
     // Writing over one of the document's own files would change a version under it.
     if (IsDocumentFile(target)) {
-        ShowStop("Cannot save this file.");
+        doc_.ShowStop("Cannot save this file.");
         return std::nullopt;
     }
     return target;
 }
 
-void COrvandoDoc::CopyToFile() {
+void FileCommands::CopyToFile() {
     FileDialogRequest request = WaveDialog(true, std::string());
     request.hideReadOnly = true;
     const auto target = AskTarget(request);
     if (!target) return;
-    StartBackgroundCopy(*target, false);
     // The copy writes beside the target until it is complete: its folder is the one to keep.
-    if (WaitForCopyStart()) recentFolders_.Add(FolderOf(*target));
+    if (doc_.StartBackgroundCopy(StoreCopyRequest(doc_.store_, *target, false), true))
+        doc_.recentFolders_.Add(FolderOf(*target));
 }
 
-void COrvandoDoc::CutToFile() {
+void FileCommands::CutToFile() {
     FileDialogRequest request = WaveDialog(true, std::string());
     request.hideReadOnly = true;
     const auto target = AskTarget(request);
     if (!target) return;
-    DetachPlayer();
-    CutToFileStage stage(services_.ui);
+    doc_.DetachPlayer();
+    CutToFileStage stage(doc_.services_.ui);
     if (!stage.Open(*target)) {
-        ShowStop(stage.OpenFailureText());
+        doc_.ShowStop(stage.OpenFailureText());
         return;
     }
-    RunCutStage(stage);
-    RememberFolder(*target);
+    doc_.edit_.RunCutStage(stage);
+    doc_.RememberFolder(*target);
 }
 
-void COrvandoDoc::DivideByMark() {
+void FileCommands::DivideByMark() {
     FileDialogRequest request = WaveDialog(true, std::string());
     request.overwritePrompt = true;
-    const auto file = AskWaveName(*services_.ui, request);
+    const auto file = AskWaveName(*doc_.services_.ui, request);
     if (!file) return;
     // The chosen name is only the pattern: the numbered files are the ones written.
     const std::string& chosen = *file;
-    const std::vector<uint32_t> marks = store_.Marks().Positions();
+    const std::vector<uint32_t> marks = doc_.store_.Marks().Positions();
     for (size_t i = 0; i <= marks.size(); ++i)
         if (IsDocumentFile(NumberedName(chosen, i))) {
-            ShowStop("Cannot save this file.");
+            doc_.ShowStop("Cannot save this file.");
             return;
         }
-    SelectionRange& selection = store_.Selection();
-    const SelectionRange kept = selection;
-    const uint32_t length = store_.Format().GetLength();
+    const uint32_t length = doc_.store_.Format().GetLength();
     for (size_t i = 0; i <= marks.size(); ++i) {
-        // A locked selection is not moved: every file then receives it.
-        if (!selection.lock) {
-            selection.start = i == 0 ? 0 : marks[i - 1];
-            selection.end = i < marks.size() ? marks[i] : length;
+        CopyRequest request = StoreCopyRequest(doc_.store_, NumberedName(chosen, i), false);
+        // A locked selection is kept: every file then receives it.
+        if (!doc_.store_.Selection().lock) {
+            request.start = i == 0 ? 0 : marks[i - 1];
+            request.length = (i < marks.size() ? marks[i] : length) - request.start;
         }
-        RunCopyJob(NumberedName(chosen, i), false);
-        if (Aborted()) break;
+        doc_.RunCopyJob(request);
+        if (doc_.Aborted()) break;
     }
-    selection = kept;
-    RememberFolder(NumberedName(chosen, 0));
+    doc_.RememberFolder(NumberedName(chosen, 0));
 }
 
-void COrvandoDoc::SeparateChannels() {
-    jobPath_ = "NewWaveL.wav";
-    jobPath2_ = "NewWaveR.wav";
+void FileCommands::SeparateChannels() {
     FileDialogRequest request = WaveDialog(true, std::string());
     request.overwritePrompt = true;
     request.title = "Save L Ch";
-    request.fileName = jobPath_;
+    request.fileName = "NewWaveL.wav";
     const auto left = AskTarget(request);
     if (!left) return;
     request.title = "Save R Ch";
-    request.fileName = jobPath2_;
+    request.fileName = "NewWaveR.wav";
     request.folder = FolderOf(*left);
     const auto right = AskTarget(request);
     if (!right) return;
-    jobPath_ = *left;
-    jobPath2_ = *right;
-    StopPlayback();
-    RunJob([this] { SplitChannels(store_, jobPath_, jobPath2_); });
-    RememberFolder(jobPath_);
+    doc_.StopPlayback();
+    doc_.RunJob([&] { SplitChannels(doc_.store_, *left, *right); });
+    doc_.RememberFolder(*left);
 }
 
 }  // namespace orvando

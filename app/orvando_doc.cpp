@@ -1,7 +1,8 @@
 #include "app/orvando_doc.h"
 
-#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <system_error>
 
 #include "app/command_ids.h"
@@ -19,7 +20,10 @@
 namespace orvando {
 
 COrvandoDoc::COrvandoDoc(const Services& services)
-    : services_(services), progress_(services.poster), store_(services) {
+    : services_(services),
+      progress_(services.poster),
+      store_(services),
+      runner_(services, progress_, store_.AbortFlag()) {
     effects_.ScanEffectFolder(services_.folders);
     if (services_.profile) {
         recentFolders_.Read(*services_.profile);
@@ -40,9 +44,13 @@ COrvandoDoc::~COrvandoDoc() {
 
 // ---- state ----
 
-bool COrvandoDoc::HasWave() const { return store_.Format().GetLength() != 0; }
+bool COrvandoDoc::HasWave() const {
+    return store_.Format().GetLength() != 0;
+}
 
-bool COrvandoDoc::SelectionEmpty() const { return store_.Selection().IsEmpty(); }
+bool COrvandoDoc::SelectionEmpty() const {
+    return store_.Selection().IsEmpty();
+}
 
 void COrvandoDoc::Post(Target target, uint32_t id, int64_t param) {
     if (services_.poster) services_.poster->Post(target, id, param);
@@ -107,42 +115,101 @@ bool COrvandoDoc::OwnRule(uint32_t id) const {
 bool COrvandoDoc::OnCommand(uint32_t id) {
     if (!IsEnabled(id)) return false;
     if (CommandRouter::IsRecentFolder(id)) {
-        OpenWithDialog(recentFolders_.At(id - cmdid::kFirstRecentFolder));
+        files_.OpenWithDialog(recentFolders_.At(id - cmdid::kFirstRecentFolder));
         return true;
     }
     try {
-        if (RunTableCommand(id)) return true;
+        if (effectCommands_.RunTableCommand(id)) return true;
         switch (id) {
-        case cmdid::kNew: NewDocument(); break;
-        case cmdid::kOpen: OpenWithDialog(recentFolders_.Front()); break;
-        case cmdid::kSave: Save(); break;
-        case cmdid::kSaveAs: SaveAs(); break;
-        case cmdid::kSaveAndClose: SaveAndClose(); break;
-        case cmdid::kSeparateChannels: SeparateChannels(); break;
-        case cmdid::kSetOutFormat: SetOutFormat(); break;
-        case cmdid::kUndo: Undo(); break;
-        case cmdid::kRedo: Redo(); break;
-        case cmdid::kCut: Cut(); break;
-        case cmdid::kCopy: Copy(); break;
-        case cmdid::kPaste: Paste(); break;
-        case cmdid::kDelete: Delete(); break;
-        case cmdid::kTrim: Trim(); break;
-        case cmdid::kMix: Mix(store_.GetClipboardPath()); break;
-        case cmdid::kCrossFade: CrossFade(store_.GetClipboardPath()); break;
-        case cmdid::kReverse: ReverseSelection(); break;
-        case cmdid::kConnectBefore: Connect(false, store_.GetClipboardPath()); break;
-        case cmdid::kConnectAfter: Connect(true, store_.GetClipboardPath()); break;
-        case cmdid::kInsertSilence: InsertSilence(); break;
-        case cmdid::kSilence: Silence(); break;
-        case cmdid::kEditFromOutFile: EditFromOutFile(); break;
-        case cmdid::kCutToFile: CutToFile(); break;
-        case cmdid::kCopyToFile: CopyToFile(); break;
-        case cmdid::kDivideByMark: DivideByMark(); break;
-        case cmdid::kDcAdjust: DcAdjustCommand(); break;
-        case cmdid::kFadeIn: Fade(0.0, 1.0); break;
-        case cmdid::kFadeOut: Fade(1.0, 0.0); break;
-        case cmdid::kReDraw: ReDraw(); break;
-        default: return false;
+            case cmdid::kNew:
+                NewDocument();
+                break;
+            case cmdid::kOpen:
+                files_.OpenWithDialog(recentFolders_.Front());
+                break;
+            case cmdid::kSave:
+                files_.Save();
+                break;
+            case cmdid::kSaveAs:
+                files_.SaveAs();
+                break;
+            case cmdid::kSaveAndClose:
+                files_.SaveAndClose();
+                break;
+            case cmdid::kSeparateChannels:
+                files_.SeparateChannels();
+                break;
+            case cmdid::kSetOutFormat:
+                edit_.SetOutFormat();
+                break;
+            case cmdid::kUndo:
+                edit_.Undo();
+                break;
+            case cmdid::kRedo:
+                edit_.Redo();
+                break;
+            case cmdid::kCut:
+                edit_.Cut();
+                break;
+            case cmdid::kCopy:
+                edit_.Copy();
+                break;
+            case cmdid::kPaste:
+                edit_.Paste();
+                break;
+            case cmdid::kDelete:
+                edit_.Delete();
+                break;
+            case cmdid::kTrim:
+                edit_.Trim();
+                break;
+            case cmdid::kMix:
+                edit_.Mix(store_.GetClipboardPath());
+                break;
+            case cmdid::kCrossFade:
+                edit_.CrossFade(store_.GetClipboardPath());
+                break;
+            case cmdid::kReverse:
+                edit_.ReverseSelection();
+                break;
+            case cmdid::kConnectBefore:
+                edit_.Connect(false, store_.GetClipboardPath());
+                break;
+            case cmdid::kConnectAfter:
+                edit_.Connect(true, store_.GetClipboardPath());
+                break;
+            case cmdid::kInsertSilence:
+                edit_.InsertSilence();
+                break;
+            case cmdid::kSilence:
+                edit_.Silence();
+                break;
+            case cmdid::kEditFromOutFile:
+                edit_.EditFromOutFile();
+                break;
+            case cmdid::kCutToFile:
+                files_.CutToFile();
+                break;
+            case cmdid::kCopyToFile:
+                files_.CopyToFile();
+                break;
+            case cmdid::kDivideByMark:
+                files_.DivideByMark();
+                break;
+            case cmdid::kDcAdjust:
+                edit_.DcAdjustCommand();
+                break;
+            case cmdid::kFadeIn:
+                edit_.Fade(0.0, 1.0);
+                break;
+            case cmdid::kFadeOut:
+                edit_.Fade(1.0, 0.0);
+                break;
+            case cmdid::kReDraw:
+                edit_.ReDraw();
+                break;
+            default:
+                return false;
         }
     } catch (const OrvandoError& e) {
         ShowStop(e.what());
@@ -159,7 +226,7 @@ void COrvandoDoc::DeliverToMainWindow(const PostedCommand& post) {
 // ---- shared steps ----
 
 void COrvandoDoc::PostUpdate() {
-    busy_.store(0);
+    runner_.ClearBusy();
     Post(Target::View, cmd::kWaveChanged);
     RestorePlayRange();
     PostFormatStatus();
@@ -199,28 +266,9 @@ void COrvandoDoc::RememberFolder(const std::string& path) {
 
 // ---- jobs ----
 
-void COrvandoDoc::WorkerBody(const std::function<void()>& body) {
-    busy_.store(1);
-    store_.AbortFlag().store(0);
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ShowStop(e.what());
-    }
-}
-
 void COrvandoDoc::RunJob(const std::function<void()>& body) {
     StopPlayback();
-    JoinBackground();
-    busy_.store(1);
-    std::thread worker([this, &body] {
-        WorkerBody(body);
-        while (!progress_.IsUp()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Post(Target::ProgressDialog, cmd::kCloseProgress);
-        busy_.store(0);
-    });
-    services_.ui->RunProgress(progress_);
-    worker.join();
+    runner_.Run(body);
 }
 
 void COrvandoDoc::RunVersionJob(const std::function<bool()>& run) {
@@ -235,16 +283,21 @@ void COrvandoDoc::Succeeded() {
     PostUpdate();
 }
 
-bool COrvandoDoc::Aborted() { return store_.AbortFlag().load() != 0; }
+bool COrvandoDoc::Aborted() {
+    return store_.AbortFlag().load() != 0;
+}
 
 void COrvandoDoc::RunStageJob(StreamStage& stage, uint32_t newRate) {
     RunVersionJob([&] { return RunStage(store_, stage, newRate); });
 }
 
-void COrvandoDoc::RunEffectJob(FrameEffect& effect, bool selectionOnly) {
-    store_.SelectionOnlyFlag().store(selectionOnly ? 1 : 0);
+EffectScope COrvandoDoc::ScopeOf(bool selectionOnly) const {
+    return selectionOnly ? EffectScope::Of(store_.Selection()) : EffectScope::WholeWave();
+}
+
+void COrvandoDoc::RunEffectJob(FrameEffect& effect, const EffectScope& scope) {
     RunJob([&] {
-        RunEffect(store_, effect);
+        RunEffect(store_, effect, scope);
         if (!Aborted())
             Succeeded();
         else
@@ -259,44 +312,68 @@ void COrvandoDoc::RunMergeJob(MergeOperation& operation, const std::string& othe
     });
 }
 
-void COrvandoDoc::RunCopyJob(const std::string& target, bool whole) {
-    jobPath_ = target;
-    wholeFile_ = whole ? 1 : 0;
-    RunJob([&] { CopyRange(store_, jobPath_, wholeFile_ != 0); });
+void COrvandoDoc::RunCopyJob(const CopyRequest& request) {
+    RunJob([&] { CopyRange(store_, request); });
 }
 
-void COrvandoDoc::StartBackground(const std::function<void()>& body) {
-    JoinBackground();
-    // Without the dialog to start it, the job's time is taken here; the end of the job
-    // shows it.
-    progress_.RestartStopwatch();
-    busy_.store(1);
-    backgroundRunning_.store(1);
-    background_ = std::thread([this, body] {
-        WorkerBody(body);
-        busy_.store(0);
-        backgroundRunning_.store(0);
-    });
-}
-
-void COrvandoDoc::StartBackgroundCopy(const std::string& target, bool whole) {
-    store_.CopyStarted().store(0);
-    jobPath_ = target;
-    wholeFile_ = whole ? 1 : 0;
-    StartBackground([this, target, whole] { CopyRange(store_, target, whole); });
+bool COrvandoDoc::StartBackgroundCopy(CopyRequest request, bool waitForStart) {
+    auto begun = std::make_shared<std::promise<bool>>();
+    std::future<bool> started = begun->get_future();
+    request.started = [begun](bool ok) { begun->set_value(ok); };
+    runner_.StartBackground([this, request] { CopyRange(store_, request); });
+    if (!waitForStart) return true;
+    // A copy that ends without telling (it raised) has begun nothing: its promise is gone.
+    try {
+        return started.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
 }
 
 void COrvandoDoc::StartPeakScan() {
-    StartBackground([this] {
+    runner_.StartBackground([this] {
         store_.ScanPeaks();
         PostUpdate();
     });
 }
 
 void COrvandoDoc::JoinBackground() {
-    if (background_.joinable()) background_.join();
+    runner_.JoinBackground();
 }
 
-void COrvandoDoc::WaitForJobs() { JoinBackground(); }
+// ---- the commands windows and the batch program call directly ----
+
+bool COrvandoDoc::OpenPath(const std::string& path) {
+    return files_.OpenPath(path);
+}
+
+bool COrvandoDoc::NewDocument() {
+    return files_.NewDocument();
+}
+
+bool COrvandoDoc::SaveModified() {
+    return files_.SaveModified();
+}
+
+bool COrvandoDoc::OnOpenDocument(const std::string& path) {
+    return files_.OnOpenDocument(path);
+}
+
+void COrvandoDoc::OnNewDocument() {
+    files_.OnNewDocument();
+}
+
+void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t bits,
+                         uint32_t channels) {
+    files_.SaveTo(target, changeFormat, bits, channels);
+}
+
+void COrvandoDoc::EditFromFile(const std::string& path, int mode) {
+    edit_.EditFromFile(path, mode);
+}
+
+void COrvandoDoc::WaitForJobs() {
+    JoinBackground();
+}
 
 }  // namespace orvando

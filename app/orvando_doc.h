@@ -5,10 +5,14 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/command_router.h"
+#include "app/edit_commands.h"
+#include "app/effect_commands.h"
+#include "app/file_commands.h"
+#include "app/job_runner.h"
 #include "app/recent_list.h"
+#include "core/pipeline/runs.h"
 #include "core/platform/poster.h"
 #include "core/platform/progress_dialog.h"
 #include "core/platform/services.h"
@@ -19,17 +23,16 @@
 
 namespace orvando {
 
-class CutToFileStage;
 class FrameEffect;
 class MergeOperation;
 class StreamStage;
-struct FileDialogRequest;
 struct PostedCommand;
 
-// The one document of the program: the open wave with its versions, and every File and Edit
-// command. A command that changes the wave runs as a job: its handler prepares a processing
-// object, starts one worker thread and shows the progress dialog until the worker closes it.
-// Handlers run on the user-interface thread; workers only post.
+// The one document of the program: the open wave with its versions, and every File, Edit and
+// effect command (their handlers in EditCommands, FileCommands and EffectCommands). A command that
+// changes the wave runs as a job: its handler prepares a processing object, starts one worker
+// thread and shows the progress dialog until the worker closes it. Handlers run on the
+// user-interface thread; workers only post.
 class COrvandoDoc : public CommandTarget {
   public:
     explicit COrvandoDoc(const Services& services);
@@ -88,7 +91,7 @@ class COrvandoDoc : public CommandTarget {
     bool HasWave() const;
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified) { modified_ = modified; }
-    bool IsBusy() const { return busy_.load() != 0; }
+    bool IsBusy() const { return runner_.IsBusy(); }
     const std::string& Title() const { return title_; }
     const std::string& PathName() const { return pathName_; }
     WaveStore& Store() { return store_; }
@@ -98,12 +101,16 @@ class COrvandoDoc : public CommandTarget {
     const RecentList& RecentFolders() const { return recentFolders_; }
     const RecentList& RecentFiles() const { return recentFiles_; }
     double LastAnalysisResult() const { return lastAnalysisResult_; }
-    std::atomic<int32_t>& BusyFlag() { return busy_; }
+    std::atomic<int32_t>& BusyFlag() { return runner_.BusyFlag(); }
     std::atomic<int32_t>& DialogOpenFlag() { return dialogOpen_; }
 
   private:
     // The effect table's rule of `id`; nothing when the table has no rule for it.
     std::optional<bool> EffectTableRule(uint32_t id) const;
+
+    friend class EditCommands;
+    friend class EffectCommands;
+    friend class FileCommands;
 
     // Shared steps of the commands.
     void PostUpdate();
@@ -118,131 +125,45 @@ class COrvandoDoc : public CommandTarget {
     void Post(Target target, uint32_t id, int64_t param = 0);
     void ShowStop(const std::string& text);
 
-    // Jobs. RunJob starts `body` on a worker with the busy flag set and the abort flag clear,
-    // shows the progress dialog until the worker closes it, and returns after the worker.
+    // Jobs. RunJob stops playback and runs `body` as a job with the progress dialog.
     void RunJob(const std::function<void()>& body);
     // A job that makes a version when `run` says so and the job was not cancelled.
     void RunVersionJob(const std::function<bool()>& run);
-    // What every worker does around its work: busy flag up, abort flag down, and any error
-    // shown rather than lost.
-    void WorkerBody(const std::function<void()>& body);
     // The success steps of a worker: the document is modified and the views refresh.
     void Succeeded();
     bool Aborted();
-    // The commands of the effect table and the analysis and level commands; false when `id`
-    // is none of them.
-    bool RunTableCommand(uint32_t id);
-    // One analysis plug-in over the wave as a job; NotStarted when it cannot start (the
-    // user is told).
-    AnalysisRunner::Outcome RunAnalysisJob(const std::string& plugin, bool showResult);
-    void NormalizeCommand();
-
-    // Effects with their dialog. The effect takes the wave's format (or, with waveOption
-    // false, only the language) and describes its parameters.
-    void DescribeEffect(FrameEffect& effect, bool waveOption);
-    int16_t Language() const;
-    // The effect dialog on the remembered knobs; on OK the values and the selection-only
-    // choice are taken. The knobs are remembered either way. With `preview` the effect is
-    // hooked into the play reader while the dialog is open.
-    bool AskEffectParams(FrameEffect& effect, const EffectDialogModel::Options& options,
-                         bool preview, bool* selectionOnly);
-    // The dialog of a built-in operation's parameters, without preview or selection-only.
-    bool AskBuiltInParams(FrameEffect& params);
-    // An effect plug-in of Kfx/: loaded, asked for, run.
-    void RunEffectCommand(const std::string& file);
-    // A built-in effect the caller made, asked for and run.
-    void RunCurrentEffect(FrameEffect& effect);
-    bool RunEffectTableCommand(uint32_t id);
-    void AutoMaximizeCommand();
-    void SampleRateConvertCommand();
-    void BothEndsSilenceDeleteCommand();
-    void BothEndsSilenceInsertCommand();
-    void RealMix(const std::string& path);
     void RunStageJob(StreamStage& stage, uint32_t newRate = 0);
-    void RunEffectJob(FrameEffect& effect, bool selectionOnly);
+    // The selection, or the whole wave.
+    EffectScope ScopeOf(bool selectionOnly) const;
+    void RunEffectJob(FrameEffect& effect, const EffectScope& scope);
     void RunMergeJob(MergeOperation& operation, const std::string& otherPath);
-    // A copy of the selection (or the whole wave) to `target` with or without the dialog.
-    void RunCopyJob(const std::string& target, bool whole);
-    // A job without the progress dialog (the background copy, the peak scan).
-    void StartBackground(const std::function<void()>& body);
-    void StartBackgroundCopy(const std::string& target, bool whole);
+    // A copy with the progress dialog.
+    void RunCopyJob(const CopyRequest& request);
+    // With waitForStart, returns once the copy has written its target's header: false when
+    // it ended without (it could not create the target and told the user).
+    bool StartBackgroundCopy(CopyRequest request, bool waitForStart);
     void StartPeakScan();
     void JoinBackground();
 
-    // Edit commands.
-    void Undo();
-    void Redo();
-    void SwitchVersion(bool back);
-    void AfterVersionSwitch();
-    void Cut();
-    void RunCutStage(CutToFileStage& stage);
-    void Copy();
-    void Paste();
-    void PasteFile(const std::string& path);
-    void Connect(bool after, const std::string& path);
-    void Delete();
-    void Trim();
-    void Mix(const std::string& path);
-    void CrossFade(const std::string& path);
-    void ReverseSelection();
-    void InsertSilence();
-    void Silence();
-    void Fade(double startGain, double endGain);
-    void DcAdjustCommand();
-    void SetOutFormat();
-    void ReDraw();
-    void EditFromOutFile();
-    void ImportClipboard(const std::string& path);
-
-    // File commands with their dialogs.
-    void OpenWithDialog(const std::string& folder);
-    void Save();
-    void SaveAs();
-    void SaveAndClose();
-    // Save & Close's dialog and move; false when the dialog was cancelled or the move failed.
-    bool SaveAndCloseMove();
-    void CopyToFile();
-    void CutToFile();
-    void DivideByMark();
-    void SeparateChannels();
-
-    // A save or open dialog for waves starting in `folder` (empty: the most recent folder).
-    FileDialogRequest WaveDialog(bool save, const std::string& folder) const;
-    // The chosen target of a dialog, with ".wav" when typed without an extension; nothing on
-    // Cancel or when it is one of the document's own files (the user is told).
-    std::optional<std::string> AskTarget(FileDialogRequest request);
-    // The current version, the versions next to it, the user's file or the temp file.
-    bool IsDocumentFile(const std::string& path) const;
-    static bool SameFile(const std::string& a, const std::string& b);
-    // Waits until the background copy has written its target's header; false when it ended
-    // without (it could not create the target).
-    bool WaitForCopyStart();
-    // Saving under a foreign type: the current version (16 bits at most) through a
-    // file-format plug-in. False when nothing was written.
-    bool SaveConverted(const std::string& target);
-    // A file-format plug-in converts `input` into `output`: decode into a wave, or encode a
-    // wave. False when the plug-in refused; failures before that raise their text.
-    bool ConvertFile(const std::string& input, const std::string& output, bool decode);
 
     Services services_;
     EffectTable effects_;
     ProgressDialog progress_;
     WaveStore store_;
-    std::string jobPath_;
-    std::string jobPath2_;
-    int32_t wholeFile_ = 0;
+    JobRunner runner_;
     double lastAnalysisResult_ = 0.0;
     uint32_t targetRate_ = 0;
     RecentList recentFolders_{"FileOpen", "Folder%d", 10};
     RecentList recentFiles_{"Recent File List", "File%d", 9};
 
-    std::atomic<int32_t> busy_{0};
     std::atomic<int32_t> dialogOpen_{0};
     std::atomic<bool> modified_{false};
     std::string title_;
     std::string pathName_;
-    std::thread background_;  // the background copy or the peak scan
-    std::atomic<int32_t> backgroundRunning_{0};
+    // The commands, over the state above.
+    EditCommands edit_{*this};
+    EffectCommands effectCommands_{*this};
+    FileCommands files_{*this};
 };
 
 }  // namespace orvando

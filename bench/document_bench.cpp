@@ -11,6 +11,7 @@
 #include "core/platform/poster.h"
 #include "core/platform/profile.h"
 #include "core/platform/ui_port.h"
+#include "tests/support/scripted_ui.h"
 
 using namespace orvando;
 

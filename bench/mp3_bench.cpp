@@ -21,6 +21,7 @@
 #include "core/platform/services.h"
 #include "core/platform/ui_port.h"
 #include "hosts/format_converter.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     const Services services{Folders{program, program}, nullptr, &poster, &ui};
     const auto direction =
         command == "save" ? FormatConverter::Direction::Encode : FormatConverter::Direction::Decode;
-    int ran = 0;
+    ConvertOutcome ran = ConvertOutcome::Refused;
     const auto begin = std::chrono::steady_clock::now();
     try {
         FormatConverter converter(services, dialog);
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::error_code missing;
     const auto bytes = std::filesystem::file_size(output, missing);
-    if (!ran || ui.messages || missing) {
+    if (ran != ConvertOutcome::Ran || ui.messages || missing) {
         std::fprintf(stderr, "bench_mp3: the conversion did not write %s\n", output.c_str());
         return 1;
     }

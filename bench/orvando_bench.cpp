@@ -29,6 +29,7 @@
 #include "ops/delete_stage.h"
 #include "ops/fade_effect.h"
 #include "ops/rate_convert_stage.h"
+#include "tests/support/scripted_ui.h"
 
 namespace {
 
@@ -140,8 +141,8 @@ double RunCommand(const std::string& command, WaveStore& store, const Options& o
     if (command == "fade") {
         SelectAll(store);
         FadeEffect effect = FadeEffect::FadeIn(0, store.Format().GetLength());
-        store.SelectionOnlyFlag().store(1);
-        const double s = Seconds([&] { RunEffect(store, effect); });
+        const double s =
+            Seconds([&] { RunEffect(store, effect, EffectScope::Of(store.Selection())); });
         CheckAdvanced(store, before, "fade");
         return s;
     }
@@ -153,8 +154,8 @@ double RunCommand(const std::string& command, WaveStore& store, const Options& o
             Fail("compress: Kfx/Compressor.kfx does not load from " +
                  store.GetServices().folders.program);
         SetCompressorParams(holder->Effect());
-        store.SelectionOnlyFlag().store(0);
-        const double s = Seconds([&] { RunEffect(store, holder->Effect()); });
+        const double s =
+            Seconds([&] { RunEffect(store, holder->Effect(), EffectScope::WholeWave()); });
         CheckAdvanced(store, before, "compress");
         return s;
     }

@@ -21,9 +21,16 @@ AnalysisRunner::Outcome AnalysisRunner::Run(bool showResult) {
     return Outcome{completed ? Status::Completed : Status::Cancelled, analyzer->result};
 }
 
-AnalysisRunner::Outcome AnalysisRunner::LoadAndRun(const std::string& fileName, bool showResult) {
+AnalysisRunner::Outcome AnalysisRunner::LoadAndRun(const std::string& fileName, bool showResult,
+                                                   const AnalysisJobs& jobs) {
     if (!Load(fileName)) return Outcome{};
-    return Run(showResult);
+    Outcome outcome;
+    jobs.Run([&] {
+        outcome = Run(showResult);
+        return false;
+    });
+    if (jobs.measured) jobs.measured(outcome.result);
+    return outcome;
 }
 
 }  // namespace orvando

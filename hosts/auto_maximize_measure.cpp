@@ -5,9 +5,10 @@
 
 namespace orvando {
 
-std::unique_ptr<AutoMaximizeEffect> MeasureForAutoMaximize(WaveStore& store) {
+std::unique_ptr<AutoMaximizeEffect> MeasureForAutoMaximize(WaveStore& store,
+                                                           const AnalysisJobs& jobs) {
     AnalysisRunner runner(store);
-    const AnalysisRunner::Outcome average = runner.LoadAndRun(kFitMeanPlugin, true);
+    const AnalysisRunner::Outcome average = runner.LoadAndRun(kFitMeanPlugin, true, jobs);
     if (average.status != AnalysisRunner::Status::Completed) return nullptr;
     auto effect = std::make_unique<AutoMaximizeEffect>();
     effect->measuredAverage = average.result;

@@ -160,8 +160,8 @@ std::string FormatConverter::FindPlugin(const Folders& folders, const std::strin
     return {};
 }
 
-int FormatConverter::Convert(const std::string& input, const std::string& output,
-                             Direction direction) {
+ConvertOutcome FormatConverter::Convert(const std::string& input, const std::string& output,
+                                        Direction direction) {
     const std::string extension = ExtensionOf(direction == Direction::Decode ? input : output);
     // Only MP3, whatever else the plug-ins in the folder would take.
     if (extension != ".mp3") throw OrvandoError("変換できません。");
@@ -188,7 +188,7 @@ int FormatConverter::Convert(const std::string& input, const std::string& output
     KfmInit record{module, window.Get(), outputPath.c_str(), inputPath.c_str()};
     if (init(&record) == 0) {
         library_.Close();
-        return 0;
+        return ConvertOutcome::Refused;
     }
 
     dialog_.DisallowCancelOnce();
@@ -215,7 +215,7 @@ int FormatConverter::Convert(const std::string& input, const std::string& output
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     worker.join();
     library_.Close();
-    return 1;
+    return ConvertOutcome::Ran;
 }
 
 }  // namespace orvando

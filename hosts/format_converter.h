@@ -11,6 +11,13 @@ namespace orvando {
 
 class ProgressDialog;
 
+// What a conversion came to. Failures before the plug-in's Init are raised instead.
+enum class ConvertOutcome {
+    Refused,  // the plug-in's Init refused: nothing was written
+    Ran,      // the plug-in ran: its own errors it has shown itself, and the output may be
+              // missing or partial
+};
+
 // Whether the extension of `path` (from its last dot after the last "/", lower-cased) equals
 // `extension`, given with its dot (".wav"). A name without a dot has no extension.
 bool HasExtension(const std::string& path, const std::string& extension);
@@ -38,11 +45,11 @@ class FormatConverter {
     FormatConverter& operator=(const FormatConverter&) = delete;
 
     // Converts input into output: the extension of the input when decoding, of the output
-    // when encoding, picks the plug-in; only ".mp3" is converted. 1 when the plug-in ran (its
-    // own errors it has shown itself, and the output may be missing or partial), 0 when its
-    // Init refused (nothing written). Raises OrvandoError with "変換できません。",
-    // "Kfmがみつかりません。", "Kfmがロードできません。" or "Kfmが壊れている可能性があります。".
-    int Convert(const std::string& input, const std::string& output, Direction direction);
+    // when encoding, picks the plug-in; only ".mp3" is converted. Raises OrvandoError with
+    // "変換できません。", "Kfmがみつかりません。", "Kfmがロードできません。" or
+    // "Kfmが壊れている可能性があります。".
+    ConvertOutcome Convert(const std::string& input, const std::string& output,
+                           Direction direction);
 
     // The full path of the first plug-in in Kfm/ (in the order the folder lists them) whose
     // extensions contain `extension` (one leading dot stripped, case ignored) and which goes

@@ -15,20 +15,20 @@ std::optional<double> NormalizeGain(double peak) {
 
 bool ApplyNormalizeGain(WaveStore& store, double gain) {
     GainEffect effect(gain);
-    store.SelectionOnlyFlag().store(0);
-    RunEffect(store, effect);
+    RunEffect(store, effect, EffectScope::WholeWave());
     return store.AbortFlag().load() == 0;
 }
 
-NormalizeOutcome Normalize(WaveStore& store) {
+NormalizeOutcome Normalize(WaveStore& store, const AnalysisJobs& jobs) {
     AnalysisRunner runner(store);
-    const AnalysisRunner::Outcome peak = runner.LoadAndRun(kMaxPlugin, false);
+    const AnalysisRunner::Outcome peak = runner.LoadAndRun(kMaxPlugin, false, jobs);
     if (peak.status == AnalysisRunner::Status::NotStarted) return NormalizeOutcome::NotStarted;
     if (peak.status == AnalysisRunner::Status::Cancelled) return NormalizeOutcome::Cancelled;
     const std::optional<double> gain = NormalizeGain(peak.result);
     if (!gain) return NormalizeOutcome::Unchanged;
-    return ApplyNormalizeGain(store, *gain) ? NormalizeOutcome::Applied
-                                            : NormalizeOutcome::Cancelled;
+    bool applied = false;
+    jobs.Run([&] { return applied = ApplyNormalizeGain(store, *gain); });
+    return applied ? NormalizeOutcome::Applied : NormalizeOutcome::Cancelled;
 }
 
 }  // namespace orvando

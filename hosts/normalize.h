@@ -2,13 +2,15 @@
 
 #include <optional>
 
+#include "hosts/analysis_runner.h"
+
 namespace orvando {
 
 class WaveStore;
 
 // Normalize: the peak of the whole wave is measured with Max.kan (no result shown), then the
-// whole wave is scaled so that the peak reaches full scale. Two jobs in turn: the document
-// runs each on its worker with the progress dialog; Normalize runs both on the calling thread.
+// whole wave is scaled so that the peak reaches full scale: two jobs in turn, run as `jobs`
+// says.
 enum class NormalizeOutcome {
     NotStarted,  // Max.kan could not start (the user was told)
     Cancelled,   // measuring or scaling was cancelled or failed: the wave is unchanged
@@ -21,9 +23,9 @@ enum class NormalizeOutcome {
 std::optional<double> NormalizeGain(double peak);
 
 // The scaling job: `gain` over the whole wave whatever is selected, as the peak was measured
-// there; clears the selection-only flag. False when the run was cancelled or failed.
+// there. False when the run was cancelled or failed.
 bool ApplyNormalizeGain(WaveStore& store, double gain);
 
-NormalizeOutcome Normalize(WaveStore& store);
+NormalizeOutcome Normalize(WaveStore& store, const AnalysisJobs& jobs = AnalysisJobs());
 
 }  // namespace orvando

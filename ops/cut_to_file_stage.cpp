@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "core/platform/file_system.h"
+#include "core/platform/ui_port.h"
 #include "core/store/edit_listener.h"
 
 namespace orvando {
 
-CutToFileStage::CutToFileStage(UiPort* ui) : cut_(nullptr, ui) {}
+CutToFileStage::CutToFileStage(UiPort* ui) : cut_(nullptr), ui_(ui) {}
 
 bool CutToFileStage::Open(const std::string& path) {
     // A symbolic link stays one: the cut goes into the file it names.
@@ -26,7 +27,10 @@ bool CutToFileStage::Begin() {
     sink->GetFormat(&rate, &bits, &channels, &total);
     // A version that could not be begun has no format to copy, and the run makes nothing.
     if (sink->Failed() || total != newLength_ || rate == 0) return false;
-    return cut_.BeginFile(rate, bits, channels, selectionEnd - selectionStart) && !cut_.Failed();
+    const auto begun = cut_.BeginFile(rate, bits, channels, selectionEnd - selectionStart);
+    if (const std::string text = RefusalText(begun); ui_ && !text.empty())
+        ui_->ShowMessage(text, UiPort::Icon::Stop);
+    return begun == WaveFileWriter::Begin::Started && !cut_.Failed();
 }
 
 }  // namespace orvando

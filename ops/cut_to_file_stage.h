@@ -34,6 +34,7 @@ class CutToFileStage : public DeleteStage {
     void Removed(const StereoFrame* frames, uint32_t count) override { cut_.Write(frames, count); }
 
     WaveFileWriter cut_;
+    UiPort* ui_;
     std::string openError_;
     uint32_t newLength_ = 0;
 };

@@ -13,8 +13,7 @@ bool DcAdjust(WaveStore& store) {
     if (!RunAnalysis(store, mean, false)) return false;
     DcOffsetEffect offset(static_cast<float>(-mean.MeanLeft()),
                           static_cast<float>(-mean.MeanRight()));
-    store.SelectionOnlyFlag().store(0);
-    RunEffect(store, offset);
+    RunEffect(store, offset, EffectScope::WholeWave());
     return store.AbortFlag().load() == 0;
 }
 

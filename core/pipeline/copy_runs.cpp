@@ -78,31 +78,39 @@ void EndStoreCopy(WaveStore& store, ReplacingTarget& target, uint32_t length, bo
 
 }  // namespace
 
-void CopyRange(WaveStore& store, const std::string& target, bool whole) {
-    WaveFileWriter& writer = store.Writer();
-    WaveFormatInfo& format = store.Format();
+CopyRequest StoreCopyRequest(const WaveStore& store, const std::string& target, bool whole) {
+    const WaveFormatInfo& format = store.Format();
     const SelectionRange& selection = store.Selection();
-    ReplacingTarget replacing(target);
+    CopyRequest request;
+    request.target = target;
+    request.start = whole ? 0 : selection.start;
+    request.length = whole ? format.GetLength() : selection.end - selection.start;
+    request.bits = format.GetBits();
+    request.channels = format.GetChannels();
+    return request;
+}
+
+void CopyRange(WaveStore& store, const CopyRequest& request) {
+    WaveFileWriter& writer = store.Writer();
+    ReplacingTarget replacing(request.target);
     std::string error;
     writer.Close();
     if (!writer.Open(replacing.PartPath(), &error)) {
         TellUser(store, error);
         writer.Open(store.GetTempPath(), nullptr);
-        // The flag stays down: no copy began, and whoever waits for it watches the job end.
+        if (request.started) request.started(false);
         return;
     }
     // Copy runs make no version: the peak summary stays that of the current version.
     writer.SetObserver(nullptr);
-    const uint32_t start = whole ? 0 : selection.start;
-    const uint32_t length = whole ? format.GetLength() : selection.end - selection.start;
-    const bool ok =
-        writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(), length);
-    store.CopyStarted().store(1);
+    const bool ok = BeginTelling(store, writer, store.Format().GetRate(), request.bits,
+                                 request.channels, request.length);
+    if (request.started) request.started(true);
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
-    CopyFrames(store, store.ViewReader(), writer, start, length);
+    CopyFrames(store, store.ViewReader(), writer, request.start, request.length);
     PostRunFinished(store);
     // A copy into the temp file itself stays in place, writer closed, for the one who reads it.
-    EndStoreCopy(store, replacing, length, target != store.GetTempPath());
+    EndStoreCopy(store, replacing, request.length, request.target != store.GetTempPath());
     writer.SetObserver(&store.Peaks());
 }
 
@@ -110,13 +118,13 @@ void SplitChannels(WaveStore& store, const std::string& leftPath, const std::str
     WaveFormatInfo& format = store.Format();
     WaveFileReader& reader = store.ViewReader();
     const Services& services = store.GetServices();
-    WaveFileWriter left(services.poster, services.ui), right(services.poster, services.ui);
+    WaveFileWriter left(services.poster), right(services.poster);
     ReplacingTarget leftTarget(leftPath), rightTarget(rightPath);
     const uint32_t length = format.GetLength();
     bool ok = left.Open(leftTarget.PartPath(), nullptr) &&
               right.Open(rightTarget.PartPath(), nullptr) &&
-              left.BeginFile(format.GetRate(), format.GetBits(), 1, length) &&
-              right.BeginFile(format.GetRate(), format.GetBits(), 1, length);
+              BeginTelling(store, left, format.GetRate(), format.GetBits(), 1, length) &&
+              BeginTelling(store, right, format.GetRate(), format.GetBits(), 1, length);
     std::vector<StereoFrame> buffer(kBlockFrames);
     for (uint32_t position = 0; ok && left.Written() < length && !store.AbortFlag().load();) {
         uint32_t count = kBlockFrames;
@@ -151,8 +159,8 @@ void ImportToClipboard(WaveStore& store, const std::string& path) {
     const bool opened = writer.Open(replacing.PartPath(), nullptr) && reader.Open(path, nullptr);
     writer.SetObserver(nullptr);
     const uint32_t length = reader.GetFrames();
-    const bool ok = opened && writer.BeginFile(format.GetRate(), format.GetBits(),
-                                               format.GetChannels(), length);
+    const bool ok = opened && BeginTelling(store, writer, format.GetRate(), format.GetBits(),
+                                           format.GetChannels(), length);
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     CopyFrames(store, reader, writer, 0, length);
     PostRunFinished(store);
@@ -169,8 +177,8 @@ void Reverse(WaveStore& store) {
     const uint32_t start = store.Selection().start;
     const uint32_t end = store.Selection().end;
     const uint32_t length = format.GetLength();
-    const bool ok =
-        writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(), length);
+    const bool ok = BeginTelling(store, writer, format.GetRate(), format.GetBits(),
+                                 format.GetChannels(), length);
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
     std::vector<StereoFrame> buffer(kBlockFrames);

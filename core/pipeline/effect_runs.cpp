@@ -101,7 +101,7 @@ class EffectStream {
 
 }  // namespace
 
-void RunEffect(WaveStore& store, FrameEffect& effect) {
+void RunEffect(WaveStore& store, FrameEffect& effect, const EffectScope& scope) {
     store.SavePeakCache();
     effect.Start();
     effect.ApplyParams();
@@ -109,8 +109,7 @@ void RunEffect(WaveStore& store, FrameEffect& effect) {
     WaveFileWriter& writer = store.Writer();
     WaveFormatInfo& format = store.Format();
     const uint32_t length = reader.GetFrames();
-    const bool selectionOnly = store.SelectionOnlyFlag().load() != 0;
-    const SelectionRange& selection = store.Selection();
+    const bool selectionOnly = scope.selectionOnly;
 
     // The processed range [a, b). The whole wave takes the effect's tail and loses its latency
     // at the start; a wave shorter than the latency comes out processed at its own length. A
@@ -118,9 +117,9 @@ void RunEffect(WaveStore& store, FrameEffect& effect) {
     uint32_t a = 0, b = length;
     int32_t channel = SelectionRange::kBoth;
     if (selectionOnly) {
-        a = std::min(selection.start, length);
-        b = std::clamp(selection.end, a, length);
-        channel = selection.channel;
+        a = std::min(scope.start, length);
+        b = std::clamp(scope.end, a, length);
+        channel = scope.channel;
     }
     const uint32_t latency = effect.latencyFrames;
     uint64_t newLength = length;
@@ -134,8 +133,8 @@ void RunEffect(WaveStore& store, FrameEffect& effect) {
 
     format.SetLength(static_cast<uint32_t>(newLength));
     store.RecomputeZoomBlock();
-    const bool ok = writer.BeginFile(format.GetRate(), format.GetBits(), format.GetChannels(),
-                                     static_cast<uint32_t>(newLength));
+    const bool ok = BeginTelling(store, writer, format.GetRate(), format.GetBits(),
+                                 format.GetChannels(), static_cast<uint32_t>(newLength));
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/platform/poster.h"
@@ -21,8 +22,16 @@ inline void PostRunFinished(WaveStore& store) {
 // A run whose result would not fit a wave file ends before it starts, as cancelled.
 inline void RefuseTooLarge(WaveStore& store) {
     store.AbortFlag().store(1);
-    TellUser(store, "The result is too large for a wave file (4 GB).");
+    TellUser(store, RefusalText(WaveFileWriter::Begin::TooLarge));
     PostRunFinished(store);
+}
+
+// Begins the file of `writer`, telling the user why it was refused; false when not begun.
+inline bool BeginTelling(WaveStore& store, WaveFileWriter& writer, uint32_t rate, uint32_t bits,
+                         uint32_t channels, uint32_t total) {
+    const WaveFileWriter::Begin begun = writer.BeginFile(rate, bits, channels, total);
+    if (const std::string text = RefusalText(begun); !text.empty()) TellUser(store, text);
+    return begun == WaveFileWriter::Begin::Started;
 }
 
 }  // namespace orvando

@@ -18,7 +18,8 @@ namespace {
 // Starts the writer for a new version of `length` frames; a refusal aborts the run.
 void BeginVersion(WaveStore& store, uint32_t rate, uint32_t length) {
     WaveFormatInfo& format = store.Format();
-    const bool ok = store.Writer().BeginFile(rate, format.GetBits(), format.GetChannels(), length);
+    const bool ok =
+        BeginTelling(store, store.Writer(), rate, format.GetBits(), format.GetChannels(), length);
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "core/store/selection_range.h"
 
 namespace orvando {
 
@@ -33,10 +36,26 @@ void FinishRun(WaveStore& store);
 // Whether the run must stop now: the abort flag, raised too when the writer failed.
 bool RunStopped(WaveStore& store);
 
-// Writes the selection (or the whole wave) to `target` in the output format. The target is
-// written beside itself and replaces the old file only when complete, so a failure or a
-// crash leaves the old file untouched. Raises the copy-started flag once the header is out.
-void CopyRange(WaveStore& store, const std::string& target, bool whole);
+// What a copy run writes: `length` frames of the current version from `start`, at its rate,
+// in `bits` and `channels`, to `target`.
+struct CopyRequest {
+    std::string target;
+    uint32_t start = 0;
+    uint32_t length = 0;
+    uint32_t bits = 16;
+    uint32_t channels = 2;
+    // Told once, from the copy's thread, whether it has begun: true once the header is out,
+    // false when the target could not be created. May be empty.
+    std::function<void(bool begun)> started;
+};
+
+// The selection (or with `whole` the whole wave) of `store` to `target`, in the output
+// format of its format record.
+CopyRequest StoreCopyRequest(const WaveStore& store, const std::string& target, bool whole);
+
+// Writes what `request` says. The target is written beside itself and replaces the old file
+// only when complete, so a failure or a crash leaves the old file untouched.
+void CopyRange(WaveStore& store, const CopyRequest& request);
 
 // The left and the right channel of the current version as two mono files.
 void SplitChannels(WaveStore& store, const std::string& leftPath, const std::string& rightPath);
@@ -48,11 +67,25 @@ void ImportToClipboard(WaveStore& store, const std::string& path);
 // The next version with the selected frames in reverse order.
 void Reverse(WaveStore& store);
 
+// Where an effect run processes: the whole wave, or only the frames [start, end) of one
+// channel or both.
+struct EffectScope {
+    bool selectionOnly = false;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    int32_t channel = SelectionRange::kBoth;
+
+    static EffectScope WholeWave() { return EffectScope{}; }
+    static EffectScope Of(const SelectionRange& selection) {
+        return EffectScope{true, selection.start, selection.end, selection.channel};
+    }
+};
+
 // Streams the current version through `effect`, frame by frame, into the next version. With
-// the store's selection-only flag only the selected frames and channel are processed (the
-// others pass bit-exact); otherwise every frame is, the effect's tail is fed as silence after
-// the end, and its latency is dropped from the start. Calls Start, then ApplyParams.
-void RunEffect(WaveStore& store, FrameEffect& effect);
+// a selection-only scope only its frames and channel are processed (the others pass
+// bit-exact); otherwise every frame is, the effect's tail is fed as silence after the end,
+// and its latency is dropped from the start. Calls Start, then ApplyParams.
+void RunEffect(WaveStore& store, FrameEffect& effect, const EffectScope& scope);
 
 // Feeds the selection (or the whole wave, when nothing is selected or the analyser asks for
 // it) to `analyzer` and calls its Finish, also after a cancel. With showResult its text is

@@ -22,6 +22,12 @@ ProgressDialog::ProgressDialog(Poster* poster, Clock clock)
 void ProgressDialog::Opened() {
     start_ = now_();
     up_.store(1);
+    up_.notify_all();
+}
+
+void ProgressDialog::WaitUntilUp() const {
+    while (up_.load() == 0)
+        up_.wait(0);
 }
 
 void ProgressDialog::Closed() {

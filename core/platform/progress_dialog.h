@@ -13,7 +13,7 @@ class Poster;
 // The "Effecting Now !" dialog every job shows, without its window: the remaining-time
 // estimate, Cancel, the up flag the worker waits for, and the stopwatch of the job. The
 // window (in the user interface) calls these on the user-interface thread; the worker only
-// reads IsUp.
+// reads IsUp or waits for it.
 class ProgressDialog {
   public:
     // Milliseconds of a monotonic clock; the steady clock unless a test gives its own.
@@ -39,6 +39,8 @@ class ProgressDialog {
     void RestartStopwatch() { start_ = now_(); }
 
     bool IsUp() const { return up_.load() != 0; }
+    // Returns once the window is up (at once when it is): the worker's close must find it.
+    void WaitUntilUp() const;
     bool CancelAllowed() const { return cancelAllowed_; }
     // Cancel is shown disabled for the next opening only.
     void DisallowCancelOnce() { cancelAllowed_ = false; }

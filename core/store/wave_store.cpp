@@ -42,8 +42,7 @@ std::vector<std::string> LeftoversIn(const std::string& folder) {
 
 }  // namespace
 
-WaveStore::WaveStore(const Services& services)
-    : services_(services), writer_(services.poster, services.ui) {
+WaveStore::WaveStore(const Services& services) : services_(services), writer_(services.poster) {
     CreateFolders();
     CheckLeftovers();
     EnsureOwnFolder();

@@ -102,12 +102,8 @@ class WaveStore {
     const std::string& VersionBase() const { return versionBase_; }
 
     std::atomic<int32_t>& AbortFlag() { return abort_; }
-    std::atomic<int32_t>& SelectionOnlyFlag() { return selectionOnly_; }
     // Whether the peak summary of the current version came from its cache file.
     bool PeaksFromCache() const { return peaksFromCache_.load() != 0; }
-    // Raised by a copy run once its target's header is written; saving waits for it (or for
-    // the copy's end: a target that cannot be created never raises it).
-    std::atomic<int32_t>& CopyStarted() { return copyStarted_; }
 
     WaveFileReader& PlayReader() { return playReader_; }
     WaveFileReader& ViewReader() { return viewReader_; }
@@ -136,7 +132,6 @@ class WaveStore {
     int32_t current_ = 0;
     int32_t top_ = 0;
     int32_t undoDepth_ = 1;
-    std::atomic<int32_t> selectionOnly_{0};
     std::atomic<int32_t> abort_{0};
     WaveFileReader playReader_;
     WaveFileWriter writer_;
@@ -149,7 +144,6 @@ class WaveStore {
     std::string versionBase_;
     std::string sourcePath_;
     std::atomic<int32_t> peaksFromCache_{0};
-    std::atomic<int32_t> copyStarted_{0};
     OwnWorkFolder own_;
     std::string ownFolderError_;  // why there is no own folder
     std::set<std::string> created_;

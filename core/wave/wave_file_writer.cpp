@@ -4,7 +4,6 @@
 
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
-#include "core/platform/ui_port.h"
 #include "core/wave/block_observer.h"
 #include "core/wave/sample_codec.h"
 #include "core/wave/wave_file_reader.h"
@@ -17,7 +16,7 @@ constexpr size_t kBufferBytes = 0x80000;
 
 }  // namespace
 
-WaveFileWriter::WaveFileWriter(Poster* poster, UiPort* ui) : poster_(poster), ui_(ui) {}
+WaveFileWriter::WaveFileWriter(Poster* poster) : poster_(poster) {}
 WaveFileWriter::~WaveFileWriter() = default;
 
 bool WaveFileWriter::Open(const std::string& path, std::string* error) {
@@ -45,18 +44,26 @@ bool WaveFileWriter::Put(const void* bytes, size_t size) {
     return !failed_;
 }
 
-bool WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, uint32_t channels, uint32_t total) {
+std::string RefusalText(WaveFileWriter::Begin begin) {
+    switch (begin) {
+        case WaveFileWriter::Begin::TooLarge:
+            return "The result is too large for a wave file (4 GB).";
+        case WaveFileWriter::Begin::NoSpace:
+            return "Disk Free Space is not enough!";
+        default:
+            return std::string();
+    }
+}
+
+WaveFileWriter::Begin WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, uint32_t channels,
+                                                uint32_t total) {
     written_ = total_ = 0;
-    if (!file_.IsOpen()) return false;
+    if (!file_.IsOpen()) return Begin::NotOpen;
     const uint64_t size = 44 + uint64_t(total) * channels * (bits / 8);
-    auto refuse = [this](const char* text) {
-        if (ui_) ui_->ShowMessage(text, UiPort::Icon::Stop);
-        return false;
-    };
     // The RIFF sizes are 32-bit: a larger result would be written with wrapped sizes.
-    if (size - 8 > 0xFFFFFFFFull) return refuse("The result is too large for a wave file (4 GB).");
+    if (size - 8 > 0xFFFFFFFFull) return Begin::TooLarge;
     const auto free = DiskFreeBytes(file_.Path());
-    if (free && *free < size) return refuse("Disk Free Space is not enough!");
+    if (free && *free < size) return Begin::NoSpace;
     rate_ = rate;
     bits_ = bits;
     channels_ = channels;
@@ -69,7 +76,7 @@ bool WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, uint32_t channels, 
         failed_ = true;
         failure_ = file_.Error();
     }
-    return Put(header.data(), header.size());
+    return Put(header.data(), header.size()) ? Begin::Started : Begin::HeaderFailed;
 }
 
 void WaveFileWriter::WriteRaw(const uint8_t* bytes, uint32_t frames) {
@@ -105,7 +112,8 @@ bool WaveFileWriter::Write(const StereoFrame* frames, uint32_t count) {
 void WaveFileWriter::Count(uint32_t frames) {
     written_ += frames;
     // Whole hundredths of the total, as the progress display has always counted them.
-    percent_ = total_ > 100 ? written_ / double(total_ / 100) : 0.0;  // NOLINT(bugprone-integer-division)
+    percent_ =
+        total_ > 100 ? written_ / double(total_ / 100) : 0.0;  // NOLINT(bugprone-integer-division)
     if (poster_) poster_->Post(Target::MainWindow, cmd::kProgress, static_cast<int64_t>(percent_));
 }
 

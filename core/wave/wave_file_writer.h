@@ -12,7 +12,6 @@ namespace orvando {
 class BlockObserver;
 class WaveFileReader;
 class Poster;
-class UiPort;
 
 // The sink of every run: converts frames to the target format, writes them after a 44-byte
 // header, feeds the peak summary and posts progress (cmd::kProgress to the main window). Used
@@ -20,8 +19,17 @@ class UiPort;
 // itself: the run that drives the writer tests it after each block.
 class WaveFileWriter {
   public:
-    // Both may be null (no progress posts, no messages).
-    WaveFileWriter(Poster* poster, UiPort* ui);
+    // Why BeginFile did not begin, or Started.
+    enum class Begin {
+        Started,
+        NotOpen,       // no file: Open told why
+        TooLarge,      // the RIFF sizes are 32-bit
+        NoSpace,       // the disk cannot hold the result
+        HeaderFailed,  // writing the header failed: FailureText tells why
+    };
+
+    // May be null (no progress posts).
+    explicit WaveFileWriter(Poster* poster);
     virtual ~WaveFileWriter();
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
@@ -40,9 +48,9 @@ class WaveFileWriter {
     virtual bool Write(const StereoFrame* frames, uint32_t count);
     // Sets the header's sizes to `frames` (0: the frames written so far).
     virtual void FixSizes(uint32_t frames);
-    // Checks that the result fits a wave file and the disk (telling the user when not),
-    // then writes the header for `total` frames and starts counting.
-    virtual bool BeginFile(uint32_t rate, uint32_t bits, uint32_t channels, uint32_t total);
+    // Checks that the result fits a wave file and the disk, then writes the header for
+    // `total` frames and starts counting. The caller tells the user a refusal (RefusalText).
+    virtual Begin BeginFile(uint32_t rate, uint32_t bits, uint32_t channels, uint32_t total);
 
     void GetFormat(uint32_t* rate, uint32_t* bits, uint32_t* channels, uint32_t* total) const;
     const std::string& GetFilePath() const { return file_.Path(); }
@@ -73,7 +81,10 @@ class WaveFileWriter {
     bool failed_ = false;
     std::string failure_;
     Poster* poster_;
-    UiPort* ui_;
 };
+
+// What the user is told of a refusal of BeginFile; empty for Started and for the refusals
+// told elsewhere (NotOpen, HeaderFailed).
+std::string RefusalText(WaveFileWriter::Begin begin);
 
 }  // namespace orvando

@@ -9,7 +9,9 @@ namespace {
 
 using namespace cmdid;
 
-std::string Header(const std::string& path) { return ReadAll(path).substr(0, 44); }
+std::string Header(const std::string& path) {
+    return ReadAll(path).substr(0, 44);
+}
 
 TEST_F(DocumentTest, OpenOfABrokenWaveKeepsTheOpenOneOrStartsEmpty) {
     const std::string broken = env.dir / "broken.wav";
@@ -311,6 +313,17 @@ TEST_F(DocumentTest, DivideByMarkWritesOneFilePerStretch) {
     EXPECT_EQ(LeftsOf(env.dir / "take02.wav"), Stairs(700, 1000));
     EXPECT_EQ(doc->Store().Selection().start, 10u);  // the selection is given back
     EXPECT_EQ(doc->Store().Selection().end, 20u);
+}
+
+TEST_F(DocumentTest, DivideByMarkGivesEveryFileALockedSelection) {
+    OpenStaircase(1000);
+    doc->Store().Marks().Add(300);
+    Select(10, 20);
+    doc->Store().Selection().lock = 1;
+    env.ui.QueueFile(env.dir / "take.wav");
+    ASSERT_TRUE(Run(kDivideByMark));
+    EXPECT_EQ(LeftsOf(env.dir / "take00.wav"), Stairs(10, 20));
+    EXPECT_EQ(LeftsOf(env.dir / "take01.wav"), Stairs(10, 20));
 }
 
 TEST_F(DocumentTest, LrSeparateOutAsksForBothFilesInTurn) {

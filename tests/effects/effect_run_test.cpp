@@ -23,7 +23,7 @@ TEST_F(EffectRunTest, VersionOnePluginProcessesEveryFrameOfTheWave) {
     holder->Effect().paramValues[0] = 100;
     StartJob();
 
-    RunEffect(*store, holder->Effect());
+    RunEffect(*store, holder->Effect(), EffectScope::WholeWave());
 
     ASSERT_EQ(store->Current(), 1);
     // Left: the staircase plus parameter 0; right: frames since Init, clipped at 32767.
@@ -36,13 +36,12 @@ TEST_F(EffectRunTest, VersionTwoPluginRunsWithTheSelectionOnly) {
     InstallTestPlugin(env, "v2_gain.kfx", "fx02.kfx");
     OpenStaircase(1000);
     Select(100, 200, SelectionRange::kLeft);
-    store->SelectionOnlyFlag().store(1);
     std::unique_ptr<EffectHolder> holder = LoadEffectPlugin(env.services(), "fx02.kfx");
     ASSERT_NE(holder, nullptr);
     holder->Effect().paramValues[0] = 0.5;
     StartJob();
 
-    RunEffect(*store, holder->Effect());
+    RunEffect(*store, holder->Effect(), EffectScope::Of(store->Selection()));
 
     ASSERT_EQ(store->Current(), 1);
     EXPECT_TRUE(StereoFramesAre(Version(1), 1000, [](uint32_t i) {

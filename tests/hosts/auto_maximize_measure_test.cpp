@@ -94,7 +94,7 @@ TEST_P(AutoMaximizeRun, MeasuredAverageSetsHowFarStretchesMayRise) {
     effect->paramValues[0] = GetParam().atAverage ? effect->measuredAverage : 0.0;
     StartJob();
 
-    RunEffect(*store, *effect);
+    RunEffect(*store, *effect, EffectScope::WholeWave());
 
     ASSERT_EQ(store->Current(), 1);
     // The gain allowed is the distance from the average to the target: 1 at the average, so

@@ -57,7 +57,8 @@ class FormatConverterTest : public ::testing::Test {
     }
     static std::string TestLibrary(const std::string& file) { return ORVANDO_TEST_KFM_DIR + file; }
 
-    int Convert(const std::string& input, const std::string& output, Direction direction) {
+    ConvertOutcome Convert(const std::string& input, const std::string& output,
+                           Direction direction) {
         FormatConverter converter(env.services(), dialog);
         return converter.Convert(input, output, direction);
     }

@@ -173,7 +173,8 @@ TEST_F(FormatConverterTest, AMissingKfmFolderFindsNothing) {
 TEST_F(FormatConverterTest, APluginWhoseInitRefusesConvertsNothing) {
     InstallFake("Refusing.kfm");
     WriteAll(Work("song.mp3"), "input");
-    EXPECT_EQ(Convert(Work("song.mp3"), Work("song.wav"), Direction::Decode), 0);
+    EXPECT_EQ(Convert(Work("song.mp3"), Work("song.wav"), Direction::Decode),
+              ConvertOutcome::Refused);
     EXPECT_FALSE(std::filesystem::exists(Work("song.wav")));
     EXPECT_EQ(env.ui.ProgressRuns(), 0);
     EXPECT_TRUE(env.poster.Take().empty());
@@ -184,8 +185,10 @@ TEST_F(FormatConverterTest, WithoutTheirLibrariesTheMp3PluginsRefuseWithoutAskin
     InstallEncoder(false);
     WriteAll(Work("song.mp3"), "input");
     WriteAll(Work("take.wav"), "input");
-    EXPECT_EQ(Convert(Work("song.mp3"), Work("song.wav"), Direction::Decode), 0);
-    EXPECT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), 0);
+    EXPECT_EQ(Convert(Work("song.mp3"), Work("song.wav"), Direction::Decode),
+              ConvertOutcome::Refused);
+    EXPECT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode),
+              ConvertOutcome::Refused);
     EXPECT_FALSE(std::filesystem::exists(Work("song.wav")));
     EXPECT_FALSE(std::filesystem::exists(Work("take.mp3")));
     EXPECT_TRUE(env.ui.PluginDialogs().empty());
@@ -200,7 +203,8 @@ TEST_F(FormatConverterTest, ARelativeEncoderPathInTheEnvironmentIsNotFollowed) {
     std::filesystem::current_path(env.dir.Path());
     setenv("ORVANDO_GOGO_DLL", "./libgogo.so", 1);
     WriteAll(Work("take.wav"), "input");
-    EXPECT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), 0);
+    EXPECT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode),
+              ConvertOutcome::Refused);
     EXPECT_TRUE(env.ui.PluginDialogs().empty());
 }
 
@@ -208,7 +212,8 @@ TEST_F(FormatConverterTest, CancellingTheEncoderSettingsLeavesNoMp3) {
     InstallEncoder();
     WriteAll(Work("take.wav"), "input");  // never read: the dialog comes first
     // Unscripted, the dialog is cancelled.
-    EXPECT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), 0);
+    EXPECT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode),
+              ConvertOutcome::Refused);
     EXPECT_FALSE(std::filesystem::exists(Work("take.mp3")));
     EXPECT_EQ(env.ui.ProgressRuns(), 0);
 

@@ -62,7 +62,7 @@ TEST_F(ConversionTest, AWaveSavedAsMp3OpensAgainWithEveryFrameInPlace) {
     const std::string wave = MakeWave("take.wav", 44100 + 333);
     AnswerSettings();
     env.ui.SetCancelProgress(true);  // would press Cancel, were it enabled
-    ASSERT_EQ(Convert(wave, Work("take.mp3"), Direction::Encode), 1);
+    ASSERT_EQ(Convert(wave, Work("take.mp3"), Direction::Encode), ConvertOutcome::Ran);
     EXPECT_TRUE(env.ui.Messages().empty());
 
     const FrameHeader header = SoundFrameHeader(ReadAll(Work("take.mp3")));
@@ -84,7 +84,7 @@ TEST_F(ConversionTest, AWaveSavedAsMp3OpensAgainWithEveryFrameInPlace) {
     EXPECT_EQ(env.ui.ProgressRuns(), 1);
     EXPECT_TRUE(dialog.CancelAllowed());  // disabled for that run only
 
-    ASSERT_EQ(Convert(Work("take.mp3"), Work("back.wav"), Direction::Decode), 1);
+    ASSERT_EQ(Convert(Work("take.mp3"), Work("back.wav"), Direction::Decode), ConvertOutcome::Ran);
     const std::string bytes = ReadAll(Work("back.wav"));
     ASSERT_GE(bytes.size(), 44u);
     EXPECT_EQ(Le16(bytes, 22), 2);
@@ -124,11 +124,12 @@ TEST_F(ConversionTest, TheChosenSettingsReachTheMp3AndEveryDialogStartsOnTheDefa
             asked.fields[1].selected = c.bitrate;
             asked.fields[2].checked = c.psycho;
         });
-        ASSERT_EQ(Convert(wave, Work("take.mp3"), Direction::Encode), 1);
+        ASSERT_EQ(Convert(wave, Work("take.mp3"), Direction::Encode), ConvertOutcome::Ran);
         const FrameHeader header = SoundFrameHeader(ReadAll(Work("take.mp3")));
         EXPECT_EQ(header.kbps, c.kbps);
         EXPECT_EQ(header.mode, c.frameMode);
-        ASSERT_EQ(Convert(Work("take.mp3"), Work("back.wav"), Direction::Decode), 1);
+        ASSERT_EQ(Convert(Work("take.mp3"), Work("back.wav"), Direction::Decode),
+                  ConvertOutcome::Ran);
         const std::string bytes = ReadAll(Work("back.wav"));
         ASSERT_GE(bytes.size(), 44u);
         EXPECT_EQ(Le16(bytes, 22), c.channels);
@@ -146,8 +147,8 @@ TEST_F(ConversionTest, AMonoWaveAtAnotherRateComesBackAsItWas) {
     InstallDecoder();
     const std::string wave = MakeWave("mono.MP3.wav", 22050 + 5, 1, 22050);
     AnswerSettings([](PluginDialog& asked) { asked.fields[1].selected = 4; });  // 64 kbit/s
-    ASSERT_EQ(Convert(wave, Work("mono.MP3"), Direction::Encode), 1);
-    ASSERT_EQ(Convert(Work("mono.MP3"), Work("mono.wav"), Direction::Decode), 1);
+    ASSERT_EQ(Convert(wave, Work("mono.MP3"), Direction::Encode), ConvertOutcome::Ran);
+    ASSERT_EQ(Convert(Work("mono.MP3"), Work("mono.wav"), Direction::Decode), ConvertOutcome::Ran);
     const std::string bytes = ReadAll(Work("mono.wav"));
     ASSERT_GE(bytes.size(), 44u);
     EXPECT_EQ(Le16(bytes, 22), 1);
@@ -162,7 +163,7 @@ TEST_F(ConversionTest, WhatIsNoMp3OpensIntoNoWave) {
     WriteAll(Work("notes.mp3"), "these are notes, not sound\n");
     for (const char* name : {"notes.mp3", "missing.mp3"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Convert(Work(name), Work("out.wav"), Direction::Decode), 1);
+        EXPECT_EQ(Convert(Work(name), Work("out.wav"), Direction::Decode), ConvertOutcome::Ran);
         EXPECT_FALSE(std::filesystem::exists(Work("out.wav")));
         EXPECT_TRUE(Progress().empty());
     }
@@ -179,7 +180,7 @@ TEST_F(ConversionTest, TheEncoderSaysWhyAnInputCannotBeEncoded) {
                           Case{"text.wav", "解析エラーが発生しました\n"}}) {
         SCOPED_TRACE(c.input);
         AnswerSettings();
-        EXPECT_EQ(Convert(Work(c.input), Work("out.mp3"), Direction::Encode), 1);
+        EXPECT_EQ(Convert(Work(c.input), Work("out.mp3"), Direction::Encode), ConvertOutcome::Ran);
         EXPECT_FALSE(std::filesystem::exists(Work("out.mp3")));
         const std::vector<ScriptedUi::Message> messages = env.ui.Messages();
         ASSERT_FALSE(messages.empty());
@@ -194,7 +195,7 @@ TEST_F(ConversionTest, TheEnvironmentMayNameTheEncoderLibrary) {
     setenv("ORVANDO_GOGO_DLL", BuiltFile("libgogo.so").c_str(), 1);
     const std::string wave = MakeWave("take.wav", 5000);
     AnswerSettings();
-    ASSERT_EQ(Convert(wave, Work("take.mp3"), Direction::Encode), 1);
+    ASSERT_EQ(Convert(wave, Work("take.mp3"), Direction::Encode), ConvertOutcome::Ran);
     EXPECT_TRUE(SoundFrameHeader(ReadAll(Work("take.mp3"))).valid);
 }
 
@@ -202,7 +203,7 @@ TEST_F(ConversionTest, TheEnvironmentMayNameTheEncoderLibrary) {
 TEST_F(ConversionTest, ProcessRunsOnAWorkerWithTheRecordInitGot) {
     InstallFake("FakeDecoder.kfm");
     WriteAll(Work("song.MP3"), "input");
-    ASSERT_EQ(Convert(Work("song.MP3"), Work("song.wav"), Direction::Decode), 1);
+    ASSERT_EQ(Convert(Work("song.MP3"), Work("song.wav"), Direction::Decode), ConvertOutcome::Ran);
     EXPECT_EQ(ReadAll(Work("song.wav")), Work("song.MP3") + "\nworker\nmodule ok\n");
     std::vector<PostedCommand> others;
     EXPECT_EQ(Progress(&others), (std::vector<int64_t>{50, 100}));
@@ -226,7 +227,7 @@ class EncoderProtocolTest : public ConversionTest {
         WriteAll(Work("take.wav"), "never read by the test library");
     }
 
-    int Encode() {
+    ConvertOutcome Encode() {
         AnswerSettings();
         return Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode);
     }
@@ -253,7 +254,7 @@ class EncoderProtocolTest : public ConversionTest {
 };
 
 TEST_F(EncoderProtocolTest, TheDefaultsAndTheChoicesReachTheEncoderInOrder) {
-    ASSERT_EQ(Encode(), 1);
+    ASSERT_EQ(Encode(), ConvertOutcome::Ran);
     const std::vector<std::string> defaults = {
         "init",
         "set 2 0 " + Work("take.mp3"),
@@ -277,13 +278,13 @@ TEST_F(EncoderProtocolTest, TheDefaultsAndTheChoicesReachTheEncoderInOrder) {
         asked.fields[1].selected = 13;
         asked.fields[2].checked = true;
     });
-    ASSERT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), 1);
+    ASSERT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), ConvertOutcome::Ran);
     const std::vector<std::string> calls = Calls();
     ASSERT_GE(calls.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(calls.begin() + 3, calls.begin() + 6),
               (std::vector<std::string>{"set 4 320 -", "set 8 1 -", "set 3 0 -"}));
     AnswerSettings([](PluginDialog& asked) { asked.fields[1].selected = 0; });
-    ASSERT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), 1);
+    ASSERT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), ConvertOutcome::Ran);
     EXPECT_EQ(Calls()[3], "set 4 32 -");
 }
 
@@ -301,7 +302,7 @@ TEST_F(EncoderProtocolTest, ProgressIsTheFramesDoneOverAHundredthOfTheTotal) {
     for (const Case& c : {Case{"0", {}}, Case{"50", fifty}, Case{"201", twoHundredOne}}) {
         SCOPED_TRACE(c.frames);
         setenv("FAKE_GOGO_FRAMES", c.frames, 1);
-        ASSERT_EQ(Encode(), 1);
+        ASSERT_EQ(Encode(), ConvertOutcome::Ran);
         EXPECT_EQ(Progress(), c.percents);
         const std::vector<std::string> calls = Calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "process"),
@@ -325,7 +326,7 @@ TEST_F(EncoderProtocolTest, FailuresAreToldAndTheEncoderIsClosedAndEnded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.variable << "=" << c.value);
         setenv(c.variable, c.value, 1);
-        ASSERT_EQ(Encode(), 1);
+        ASSERT_EQ(Encode(), ConvertOutcome::Ran);
         unsetenv(c.variable);
         EXPECT_EQ(MessageText(), c.message);
         const std::vector<std::string> calls = Calls();
@@ -348,14 +349,14 @@ TEST_F(EncoderProtocolTest, TheLibraryStaysLoadedWhileItsEndCallFails) {
     library = Work("libfakegogo-own.so");
     std::filesystem::copy_file(TestLibrary("libfakegogo.so"), library);
     setenv("ORVANDO_GOGO_DLL", library.c_str(), 1);
-    ASSERT_EQ(Encode(), 1);
+    ASSERT_EQ(Encode(), ConvertOutcome::Ran);
     EXPECT_FALSE(Loaded(library));
     setenv("FAKE_GOGO_END", "1", 1);
-    ASSERT_EQ(Encode(), 1);
+    ASSERT_EQ(Encode(), ConvertOutcome::Ran);
     EXPECT_TRUE(Loaded(library));  // though the host has freed the plug-in
     unsetenv("FAKE_GOGO_END");
     Calls();
-    ASSERT_EQ(Encode(), 1);
+    ASSERT_EQ(Encode(), ConvertOutcome::Ran);
     EXPECT_EQ(Calls().back(), "end");
     EXPECT_TRUE(env.ui.Messages().empty());
 }
@@ -363,7 +364,7 @@ TEST_F(EncoderProtocolTest, TheLibraryStaysLoadedWhileItsEndCallFails) {
 TEST_F(EncoderProtocolTest, ALibraryWithoutEveryFunctionIsToldAndFreed) {
     const std::string incomplete = TestLibrary("libfakegogo-incomplete.so");
     setenv("ORVANDO_GOGO_DLL", incomplete.c_str(), 1);
-    ASSERT_EQ(Encode(), 1);
+    ASSERT_EQ(Encode(), ConvertOutcome::Ran);
     EXPECT_EQ(MessageText(), "DLLの内容を正しく識別することが出来ませんでした\n");
     EXPECT_FALSE(Loaded(incomplete));
     EXPECT_TRUE(Calls().empty());
@@ -375,7 +376,7 @@ TEST_F(EncoderProtocolTest, ALibraryGoneBetweenInitAndProcessIsTold) {
     setenv("ORVANDO_GOGO_DLL", copy.c_str(), 1);
     // Init has found the library when its dialog is up; it is gone by the time Process looks.
     AnswerSettings([&](PluginDialog&) { std::filesystem::remove(copy); });
-    ASSERT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), 1);
+    ASSERT_EQ(Convert(Work("take.wav"), Work("take.mp3"), Direction::Encode), ConvertOutcome::Ran);
     EXPECT_EQ(
         MessageText(),
         "DLLの読み込みを失敗しました。\nDLLをEXEファイルと同じディレクトリへ複写してください\n");

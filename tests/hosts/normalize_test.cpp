@@ -39,14 +39,12 @@ std::pair<int, int> PeakMinus16384(uint32_t i) {
 TEST_F(NormalizeTest, PeakOfMinus16384DoublesEverySampleOfTheWholeWave) {
     Install("Max.kan");
     OpenStereo(70000, PeakMinus16384);
-    // Neither the selection nor the selection-only flag of an earlier effect matters.
+    // The selection does not matter.
     Select(100, 200, SelectionRange::kLeft);
-    store->SelectionOnlyFlag().store(1);
 
     EXPECT_EQ(RunNormalize(), NormalizeOutcome::Applied);
 
     ASSERT_EQ(store->Current(), 1);
-    EXPECT_EQ(store->SelectionOnlyFlag().load(), 0);
     EXPECT_TRUE(StereoFramesAre(Version(1), 70000, [](uint32_t i) {
         const auto [l, r] = PeakMinus16384(i);
         return std::pair{2 * l, 2 * r};

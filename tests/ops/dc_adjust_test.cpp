@@ -17,14 +17,12 @@ class DcAdjustTest : public StoreTest {};
 TEST_F(DcAdjustTest, ConstantChannelsBecomeSilence) {
     WriteStereo(userPath, 10000, Constant(100, -50));
     Open(userPath);
-    // Neither the selection nor the flag left by an earlier command limits it.
+    // The selection does not limit it.
     Select(2000, 3000, SelectionRange::kLeft);
-    store->SelectionOnlyFlag().store(1);
 
     ASSERT_TRUE(DcAdjust(*store));
 
     EXPECT_EQ(store->Current(), 1);
-    EXPECT_EQ(store->SelectionOnlyFlag().load(), 0);
     EXPECT_TRUE(StereoFramesAre(Version(1), 10000, [](uint32_t) { return std::pair{0, 0}; }));
 }
 

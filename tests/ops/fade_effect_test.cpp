@@ -19,8 +19,7 @@ class FadeTest : public StoreTest {
         Open(userPath);
     }
     void RunOverSelection(FrameEffect& effect) {
-        store->SelectionOnlyFlag().store(1);
-        RunEffect(*store, effect);
+        RunEffect(*store, effect, EffectScope::Of(store->Selection()));
         ASSERT_EQ(store->Current(), 1) << AllMessages();
     }
 };

@@ -310,11 +310,11 @@ class FrameMaximizeRun : public StoreTest {
         Open(userPath);
     }
 
-    void RunMaximize() {
+    void RunMaximize(const EffectScope& scope = EffectScope::WholeWave()) {
         FrameMaximizeEffect effect;
         effect.paramValues[0] = 20.0;
         StartJob();
-        RunEffect(*store, effect);
+        RunEffect(*store, effect, scope);
     }
 };
 
@@ -345,9 +345,8 @@ TEST_P(FrameMaximizeSelection, OnlyTheSelectionChangesAndStaysInPlace) {
     const int32_t channel = GetParam();
     OpenCycles(60000);
     Select(10000, 40000, channel);
-    store->SelectionOnlyFlag().store(1);
 
-    RunMaximize();
+    RunMaximize(EffectScope::Of(store->Selection()));
 
     ASSERT_EQ(store->Current(), 1);
     EXPECT_TRUE(StereoFramesAre(Version(1), 60000, [&](uint32_t i) {

@@ -27,8 +27,7 @@ class RealMixTest : public StoreTest {
         mix.paramValues[2] = mixDb;
         mix.selectionStart = store->Selection().start;
         mix.selectionEnd = store->Selection().end;
-        store->SelectionOnlyFlag().store(1);
-        RunEffect(*store, mix);
+        RunEffect(*store, mix, EffectScope::Of(store->Selection()));
         ASSERT_EQ(store->Current(), 1) << AllMessages();
     }
 

@@ -28,10 +28,9 @@ TEST_P(SilenceCases, SilencesOnlyTheSelectedChannelOfTheSelection) {
     const SilenceCase c = GetParam();
     OpenStaircase(c.frames);
     Select(c.start, c.end, c.channel);
-    store->SelectionOnlyFlag().store(1);
     SilenceEffect silence;
 
-    RunEffect(*store, silence);
+    RunEffect(*store, silence, EffectScope::Of(store->Selection()));
 
     ASSERT_EQ(store->Current(), 1);
     EXPECT_TRUE(StereoFramesAre(Version(1), c.frames, [&](uint32_t i) {

@@ -9,6 +9,7 @@
 #include "core/platform/profile.h"
 #include "core/platform/services.h"
 #include "core/platform/ui_port.h"
+#include "tests/support/scripted_ui.h"
 
 namespace orvando::test {
 

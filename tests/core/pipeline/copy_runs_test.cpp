@@ -64,7 +64,10 @@ TEST_P(CopyFormats, SelectionInTheOutputFormat) {
     Select(20000, 21000);
     const std::string target = env.dir / "copy.wav";
 
-    CopyRange(*store, target, false);
+    std::vector<bool> started;
+    CopyRequest request = StoreCopyRequest(*store, target, false);
+    request.started = [&](bool begun) { started.push_back(begun); };
+    CopyRange(*store, request);
 
     const HeaderFields h = ReadHeader(target);
     EXPECT_TRUE(h.riff);
@@ -76,7 +79,7 @@ TEST_P(CopyFormats, SelectionInTheOutputFormat) {
     for (uint32_t k = 0; k < 1000; ++k)
         expected += c.bytes(20000 + k);
     EXPECT_TRUE(DataBytes(target) == expected) << "the copied samples differ";
-    EXPECT_EQ(store->CopyStarted().load(), 1);
+    EXPECT_EQ(started, std::vector<bool>{true});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +128,7 @@ TEST_F(StoreTest, CopyOfWholeWaveTakesTheCurrentVersion) {
     Select(10, 20);
     const std::string target = env.dir / "copy.wav";
 
-    CopyRange(*store, target, true);
+    CopyRange(*store, StoreCopyRequest(*store, target, true));
 
     EXPECT_EQ(ReadAll(target), ReadAll(Version(1)));
 }
@@ -149,7 +152,7 @@ TEST_F(StoreTest, CopyInTheFilesOwnFormatKeepsEveryByte) {
         Open(userPath);
         store->Format().SetOutFormat(c.bits, c.channels);
         const std::string target = env.dir / "same.wav";
-        CopyRange(*store, target, true);
+        CopyRange(*store, StoreCopyRequest(*store, target, true));
         EXPECT_EQ(DataBytes(target), c.data) << c.bits << " bits";
     }
 }
@@ -160,7 +163,7 @@ TEST_F(StoreTest, CopyReplacesExistingTargetAndReopensWriterOnTemp) {
     const std::string target = env.dir / "copy.wav";
     WriteAll(target, "old contents");
 
-    CopyRange(*store, target, false);
+    CopyRange(*store, StoreCopyRequest(*store, target, false));
 
     EXPECT_TRUE(StereoFramesAre(target, 140000, [](uint32_t k) { return Stair(1000 + k); }));
     EXPECT_EQ(FileNames(env.dir.Path()), (std::vector<std::string>{"copy.wav", "take.wav"}));
@@ -177,7 +180,7 @@ TEST_F(StoreTest, CopyIntoTempPathStaysInPlaceWithWriterClosed) {
     OpenStaircase(3000);
     Select(100, 1100);
 
-    CopyRange(*store, store->GetTempPath(), false);
+    CopyRange(*store, StoreCopyRequest(*store, store->GetTempPath(), false));
 
     EXPECT_FALSE(store->Writer().IsOpen());
     EXPECT_TRUE(
@@ -189,9 +192,13 @@ TEST_F(StoreTest, CopyIntoMissingFolderTellsUserAndKeepsWriterOnTemp) {
     OpenStaircase(3000);
     Select(0, 1000);
     const std::string target = env.dir / "no/such/folder/copy.wav";
+    std::vector<bool> started;
+    CopyRequest request = StoreCopyRequest(*store, target, false);
+    request.started = [&](bool begun) { started.push_back(begun); };
 
-    CopyRange(*store, target, false);
+    CopyRange(*store, request);
 
+    EXPECT_EQ(started, std::vector<bool>{false});
     EXPECT_FALSE(FileExists(target));
     EXPECT_EQ(env.ui.Messages().size(), 1u) << AllMessages();
     EXPECT_TRUE(store->Writer().IsOpen());
@@ -225,7 +232,7 @@ TEST_F(StoreTest, CopiesOntoLinksWriteTheFilesTheLinksName) {
         WriteAll(real + name, "old");
         fs::create_symlink(std::string("../real/") + name, links + name);
     }
-    CopyRange(*store, links + "copy.wav", true);
+    CopyRange(*store, StoreCopyRequest(*store, links + "copy.wav", true));
     SplitChannels(*store, links + "left.wav", links + "right.wav");
 
     EXPECT_TRUE(StereoFramesAre(real + "copy.wav", 1000, Stair));
@@ -354,5 +361,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ReverseCase{"LongerThanBlock", 200000, 25000, 175000},
                       ReverseCase{"ExactlyOneBlock", 140000, 1000, 1000 + 65536}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The copy writes what it was asked: a range and a format of its own, whatever the selection
+// and the format record say (which stay as they were).
+TEST_F(StoreTest, CopyWritesTheRequestedRangeInTheRequestedFormat) {
+    OpenStaircase(3000);
+    Select(0, 3000);
+    CopyRequest request = StoreCopyRequest(*store, env.dir / "part.wav", false);
+    request.start = 500;
+    request.length = 700;
+    request.bits = 8;
+    request.channels = 1;
+
+    CopyRange(*store, request);
+
+    const HeaderFields h = ReadHeader(env.dir / "part.wav");
+    EXPECT_EQ(h.bits, 8u);
+    EXPECT_EQ(h.channels, 1u);
+    EXPECT_EQ(h.dataBytes, 700u);
+    EXPECT_EQ(store->Format().GetBits(), 16u);
+    EXPECT_EQ(store->Format().GetChannels(), 2u);
+    EXPECT_EQ(store->Selection().start, 0u);
+    EXPECT_EQ(store->Selection().end, 3000u);
+}
 
 }  // namespace

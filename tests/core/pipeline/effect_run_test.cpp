@@ -72,10 +72,10 @@ TEST_P(EffectRunCases, ProcessedRangeInPlaceAndTheRestUntouched) {
     const RunCase c = GetParam();
     OpenStaircase(c.frames);
     Select(c.start, c.end, c.channel);
-    store->SelectionOnlyFlag().store(c.selectionOnly ? 1 : 0);
     OffsetDelay effect(c.latency, c.tail);
 
-    RunEffect(*store, effect);
+    RunEffect(*store, effect,
+              c.selectionOnly ? EffectScope::Of(store->Selection()) : EffectScope::WholeWave());
 
     ASSERT_EQ(store->Current(), 1) << AllMessages();
     const bool whole = !c.selectionOnly;
@@ -144,10 +144,9 @@ TEST_F(StoreTest, UnprocessedSamplesOfA24BitWaveStayByteIdentical) {
     WriteAll(userPath, MakeWave(shape, EncodeInt24(samples)));
     Open(userPath);
     Select(100, 200, SelectionRange::kLeft);
-    store->SelectionOnlyFlag().store(1);
     OffsetDelay effect(3, 3);
 
-    RunEffect(*store, effect);
+    RunEffect(*store, effect, EffectScope::Of(store->Selection()));
 
     ASSERT_EQ(store->Current(), 1);
     const std::string before = DataBytes(userPath), after = DataBytes(Version(1));
@@ -168,7 +167,7 @@ TEST_F(StoreTest, CancelledEffectRunKeepsTheVersion) {
     OpenStaircase(200000);
     OffsetDelay effect(100, 100);
 
-    RunEffect(*store, effect);
+    RunEffect(*store, effect, EffectScope::WholeWave());
 
     EXPECT_EQ(store->Current(), 0);
     EXPECT_EQ(store->Top(), 0);

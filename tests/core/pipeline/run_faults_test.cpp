@@ -79,7 +79,7 @@ class RunFaults : public StoreTest, public ::testing::WithParamInterface<std::tu
                 Reverse(*store);
                 break;
             case Kind::Copy:
-                CopyRange(*store, out + "copy.wav", true);
+                CopyRange(*store, StoreCopyRequest(*store, out + "copy.wav", true));
                 break;
             case Kind::Split:
                 SplitChannels(*store, out + "left.wav", out + "right.wav");
@@ -314,7 +314,7 @@ TEST_F(StoreTest, ThePartOfASaveKilledHalfwayGoesWithTheNextSaveIntoItsFolder) {
         try {
             WaveStore child(Services{env.folders, env.profile.get(), &poster, &ui});
             child.Load(userPath, true);
-            CopyRange(child, out + "first.wav", true);
+            CopyRange(child, StoreCopyRequest(child, out + "first.wav", true));
         } catch (...) {
         }
         _exit(3);
@@ -325,7 +325,7 @@ TEST_F(StoreTest, ThePartOfASaveKilledHalfwayGoesWithTheNextSaveIntoItsFolder) {
     ASSERT_EQ(FileNames(out), std::vector<std::string>{".first.wav.part"});
     EXPECT_GT(FileSize(out + ".first.wav.part").value_or(0), 44u);
 
-    CopyRange(*store, out + "second.wav", true);
+    CopyRange(*store, StoreCopyRequest(*store, out + "second.wav", true));
     EXPECT_EQ(FileNames(out), std::vector<std::string>{"second.wav"});
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/platform/poster.h"
 #include "core/platform/progress_dialog.h"
+#include "tests/support/scripted_ui.h"
 
 namespace orvando {
 namespace {

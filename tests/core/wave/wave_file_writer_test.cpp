@@ -34,13 +34,13 @@ std::vector<int64_t> Progress(QueuePoster& poster) {
 
 TEST(WaveFileWriter, WritesHeaderAndSamplesAndDropsTheExcess) {
     TestEnv env;
-    WaveFileWriter writer(&env.poster, &env.ui);
+    WaveFileWriter writer(&env.poster);
     Counter counter;
     writer.SetObserver(&counter);
     const std::string path = env.dir / "out.wav";
     WriteAll(path, std::string(1000, 'x'));  // Open replaces what was there
     ASSERT_TRUE(writer.Open(path, nullptr));
-    ASSERT_TRUE(writer.BeginFile(8000, 16, 2, 3));
+    ASSERT_EQ(writer.BeginFile(8000, 16, 2, 3), WaveFileWriter::Begin::Started);
     const StereoFrame frames[5] = {{1, -1}, {2, -2}, {40000, -40000}, {4, -4}, {5, -5}};
     writer.Write(frames, 2);
     writer.Write(frames + 2, 3);
@@ -56,25 +56,25 @@ TEST(WaveFileWriter, WritesHeaderAndSamplesAndDropsTheExcess) {
 
 TEST(WaveFileWriter, ProgressIsPercentOfTheTotal) {
     TestEnv env;
-    WaveFileWriter writer(&env.poster, &env.ui);
+    WaveFileWriter writer(&env.poster);
     std::vector<StereoFrame> block(1000, StereoFrame{0, 0});
     ASSERT_TRUE(writer.Open(env.dir / "p.wav", nullptr));
-    ASSERT_TRUE(writer.BeginFile(44100, 16, 2, 1000));
+    ASSERT_EQ(writer.BeginFile(44100, 16, 2, 1000), WaveFileWriter::Begin::Started);
     writer.Write(block.data(), 500);
     writer.Write(block.data(), 250);
     writer.Write(block.data(), 250);
     EXPECT_EQ(Progress(env.poster), (std::vector<int64_t>{50, 75, 100}));
-    ASSERT_TRUE(writer.BeginFile(44100, 16, 2, 100));
+    ASSERT_EQ(writer.BeginFile(44100, 16, 2, 100), WaveFileWriter::Begin::Started);
     writer.Write(block.data(), 100);
     EXPECT_EQ(Progress(env.poster), (std::vector<int64_t>{0})) << "a total of 100 or less shows 0";
 }
 
 TEST(WaveFileWriter, FixSizesRewritesTheHeader) {
     TestEnv env;
-    WaveFileWriter writer(nullptr, nullptr);
+    WaveFileWriter writer(nullptr);
     const std::string path = env.dir / "f.wav";
     ASSERT_TRUE(writer.Open(path, nullptr));
-    ASSERT_TRUE(writer.BeginFile(44100, 24, 1, 1000));
+    ASSERT_EQ(writer.BeginFile(44100, 24, 1, 1000), WaveFileWriter::Begin::Started);
     const StereoFrame frames[10] = {};
     writer.Write(frames, 10);
     writer.FixSizes(0);
@@ -89,33 +89,35 @@ TEST(WaveFileWriter, FixSizesRewritesTheHeader) {
 
 TEST(WaveFileWriter, RefusesAResultAWaveCannotHold) {
     TestEnv env;
-    WaveFileWriter writer(&env.poster, &env.ui);
+    WaveFileWriter writer(&env.poster);
     ASSERT_TRUE(writer.Open(env.dir / "big.wav", nullptr));
-    EXPECT_FALSE(writer.BeginFile(44100, 32, 2, 0x20000000)) << "4 GiB of samples";
-    ASSERT_EQ(env.ui.Messages().size(), 1u);
-    EXPECT_EQ(env.ui.Messages()[0].text, "The result is too large for a wave file (4 GB).");
+    const auto refused = writer.BeginFile(44100, 32, 2, 0x20000000);
+    EXPECT_EQ(refused, WaveFileWriter::Begin::TooLarge) << "4 GiB of samples";
+    EXPECT_EQ(RefusalText(refused), "The result is too large for a wave file (4 GB).");
+    EXPECT_TRUE(env.ui.Messages().empty()) << "the caller tells the user";
     EXPECT_EQ(FileSize(env.dir / "big.wav"), 0u) << "no header with wrapped sizes";
-    EXPECT_TRUE(writer.BeginFile(44100, 16, 2, 0x3FFFFFF0)) << "just under the limit is fine";
+    EXPECT_EQ(writer.BeginFile(44100, 16, 2, 0x3FFFFFF0), WaveFileWriter::Begin::Started)
+        << "just under the limit is fine";
 }
 
 TEST(WaveFileWriter, ChecksTheFreeSpaceFirst) {
     TestEnv env;
     SmallDisk disk(env.dir / "disk", 3 * 1024 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
-    WaveFileWriter writer(&env.poster, &env.ui);
+    WaveFileWriter writer(&env.poster);
     ASSERT_TRUE(writer.Open(disk.Path() + "/out.wav", nullptr));
-    EXPECT_FALSE(writer.BeginFile(44100, 16, 2, 1000000)) << "needs 4,000,044 bytes";
-    ASSERT_EQ(env.ui.Messages().size(), 1u);
-    EXPECT_EQ(env.ui.Messages()[0].text, "Disk Free Space is not enough!");
-    EXPECT_EQ(env.ui.Messages()[0].icon, UiPort::Icon::Stop);
-    EXPECT_TRUE(writer.BeginFile(44100, 16, 2, 500000));
+    const auto refused = writer.BeginFile(44100, 16, 2, 1000000);
+    EXPECT_EQ(refused, WaveFileWriter::Begin::NoSpace) << "needs 4,000,044 bytes";
+    EXPECT_EQ(RefusalText(refused), "Disk Free Space is not enough!");
+    EXPECT_TRUE(env.ui.Messages().empty()) << "the caller tells the user";
+    EXPECT_EQ(writer.BeginFile(44100, 16, 2, 500000), WaveFileWriter::Begin::Started);
 }
 
 TEST(WaveFileWriter, AFailedWriteIsRemembered) {
     TestEnv env;
-    WaveFileWriter writer(&env.poster, &env.ui);
+    WaveFileWriter writer(&env.poster);
     ASSERT_TRUE(writer.Open(env.dir / "short.wav", nullptr));
-    ASSERT_TRUE(writer.BeginFile(44100, 16, 2, 100000));
+    ASSERT_EQ(writer.BeginFile(44100, 16, 2, 100000), WaveFileWriter::Begin::Started);
     std::vector<StereoFrame> block(65536, StereoFrame{1, 1});
     {
         FileSizeLimit limit(100000);
@@ -124,6 +126,6 @@ TEST(WaveFileWriter, AFailedWriteIsRemembered) {
     EXPECT_TRUE(writer.Failed());
     EXPECT_NE(writer.FailureText().find("Cannot write \"short.wav\""), std::string::npos)
         << writer.FailureText();
-    ASSERT_TRUE(writer.BeginFile(44100, 16, 2, 10));
+    ASSERT_EQ(writer.BeginFile(44100, 16, 2, 10), WaveFileWriter::Begin::Started);
     EXPECT_FALSE(writer.Failed()) << "a new file starts clean";
 }
