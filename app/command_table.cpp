@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/platform/command_ids.h"
+#include "effects/effect_rows.h"
 
 namespace orvando {
 namespace {
@@ -29,7 +30,8 @@ using O = CommandOwner;
 
 // The document: file and edit commands, the level commands with their own handlers, and the
 // commands of parts that the program may not have (the recorder, the option sheets). The effect and
-// analysis rows of the EffectTable are not repeated here; the document finds those in its table.
+// analysis rows are not repeated here: effects/effect_rows.h holds them, and the document finds
+// them in its EffectTable.
 constexpr CommandInfo kDocumentCommands[] = {
     {cmdid::kNew, "&New", "Ctrl+N", kIdle, O::Document},
     {cmdid::kOpen, "&Open...", "Ctrl+O", kIdle, O::Document},
@@ -181,26 +183,36 @@ static_assert(std::adjacent_find(kCommands.begin(), kCommands.end(),
                                  }) == kCommands.end(),
               "a command id is listed twice");
 
+constexpr const CommandInfo* CommandOf(uint32_t id) {
+    const auto it = std::lower_bound(kCommands.begin(), kCommands.end(), id,
+                                     [](const CommandInfo& c, uint32_t v) { return c.id < v; });
+    return it != kCommands.end() && it->id == id ? &*it : nullptr;
+}
+
+// An effect or analysis row is the EffectTable's, never also a command here.
+static_assert(std::none_of(kFixedRows.begin(), kFixedRows.end(),
+                           [](const FixedRow& row) { return CommandOf(row.command) != nullptr; }),
+              "an effect row is also a command");
+
 using K = MenuEntry::Kind;
 constexpr MenuEntry Menu(std::string_view title) {
     return {K::Submenu, 0, title};
 }
-// A command's item shows the command's own text; an effect row's item one of its row's texts.
-constexpr MenuEntry Item(uint32_t id) {
-    const CommandInfo* it = std::find_if(kCommands.begin(), kCommands.end(),
-                                         [id](const CommandInfo& c) { return c.id == id; });
-    if (it == kCommands.end()) throw "a menu item of no command";  // not a constant: no build
-    return {K::Command, id, it->text};
-}
-constexpr MenuEntry Item(uint32_t id, std::string_view text) {
-    return {K::Command, id, text};
+// A command's item shows the command's own text, an effect row's item its row's first menu text
+// or, with `text` 1, its second.
+constexpr MenuEntry Item(uint32_t id, size_t text = 0) {
+    if (const CommandInfo* command = CommandOf(id)) return {K::Command, id, command->text};
+    const FixedRow* row = FindFixedRow(id);
+    if (!row || text >= row->menuTexts.size() || row->menuTexts[text].empty())
+        throw "a menu item of no command";  // not a constant: no build
+    return {K::Command, id, row->menuTexts[text]};
 }
 constexpr MenuEntry kSeparator{K::Separator, 0, {}};
 constexpr MenuEntry kEnd{K::End, 0, {}};
 
-// The main menu. The effect menus list the EffectTable's rows, the program's own plug-ins at
-// the end of the menu their row names; plug-ins found in Kfx/ at run time have no row here:
-// the user interface adds a "Plug-ins" menu of its own for them.
+// The main menu. The effect menus list the fixed effect rows, with their rows' texts, the
+// program's own plug-ins at the end of the menu their row names; plug-ins found in Kfx/ at run time
+// have no row here: the user interface adds a "Plug-ins" menu of its own for them.
 constexpr MenuEntry kMenuBar[] = {
     Menu("&File"),
     Item(cmdid::kNew),
@@ -300,62 +312,61 @@ constexpr MenuEntry kMenuBar[] = {
     Item(cmdid::kNormalize),
     kSeparator,
     Menu("&Compressor"),
-    Item(32787, "&Peak Compressor"),
-    Item(32883, "&RMS Compressor..."),
-    Item(40002, "Compressor..."),
-    Item(40003, "Minus Compressor..."),
+    Item(cmdid::kPeakCompressor),
+    Item(cmdid::kRmsCompressor),
+    Item(cmdid::kCompressor),
+    Item(cmdid::kOverpress),
     kEnd,
-    Item(32859, "&Noise Gate..."),
-    Item(32778, "&Volume..."),
+    Item(cmdid::kNoiseGate),
+    Item(cmdid::kVolume),
     kEnd,
 
     Menu("&Space"),
-    Item(32841, "&Ch Delay && Pan..."),
-    Item(32881, "C&horus..."),
-    Item(32774, "&Surround..."),
-    Item(32843, "&Normal Delay..."),
+    Item(cmdid::kChDelayAndPan),
+    Item(cmdid::kChorus),
+    Item(cmdid::kSurround),
+    Item(cmdid::kNormalDelay),
     Menu("&Reverb"),
-    Item(32846, "&Simple Reverb..."),
-    Item(32854, "&Simple Reverb2..."),
-    Item(32976, "Simple Reverb3..."),
+    Item(cmdid::kSimpleReverb),
+    Item(cmdid::kSimpleReverb2),
+    Item(cmdid::kSimpleReverb3),
     kEnd,
-    Item(32901, "&Space EQ..."),
+    Item(cmdid::kSpaceEq),
     kEnd,
 
     Menu("&Filter"),
-    Item(32836, "&Booster..."),
+    Item(cmdid::kBooster),
     Menu("&Custom Filter"),
-    Item(32786, "&FIR Filter..."),
-    Item(32848, "&IIR Filter..."),
+    Item(cmdid::kFirFilter),
+    Item(cmdid::kIirFilter),
     kEnd,
-    Item(32891, "Dynamic &Lag..."),
-    Item(32844, "&Dynamic LPF..."),
-    Item(32830, "&Enhancer..."),
-    Item(32793, "E&mphasis..."),
+    Item(cmdid::kDynamicLag),
+    Item(cmdid::kDynamicLpf),
+    Item(cmdid::kEnhancer),
+    Item(cmdid::kEmphasis),
     Menu("E&Q"),
-    Item(32874, "&3Band EQ..."),
-    Item(32833, "&Graphic EQ.."),
-    Item(32832, "&1Point EQ..."),
-    Item(32835, "&Paragraphic EQ..."),
+    Item(cmdid::kThreeBandEq),
+    Item(cmdid::kGraphicEq),
+    Item(cmdid::kOnePointEq),
+    Item(cmdid::kParagraphicEq),
     kEnd,
-    Item(32882, "&Mastering Process..."),
-    Item(32852, "&Noise Suppresor..."),
-    Item(40001, "Lpf Hpf..."),
+    Item(cmdid::kMasteringProcess),
+    Item(cmdid::kNoiseSuppressor),
+    Item(cmdid::kBandlimit),
     kEnd,
 
     Menu("E&tc"),
-    Item(32849, "&Distortion..."),
-    Item(32862, "&Octaver..."),
-    Item(32855, "&SP Phaser..."),
-    Item(32871, "&Tremolo..."),
-    Item(32847, "&Vibrato..."),
+    Item(cmdid::kDistortion),
+    Item(cmdid::kOctaver),
+    Item(cmdid::kSpPhaser),
+    Item(cmdid::kTremolo),
+    Item(cmdid::kVibrato),
     kEnd,
 
-    // Both averages run MeanLevel.kan; the range comes from the selection either way.
     Menu("&Analysis"),
-    Item(32796, "&Average..."),
-    Item(32796, "&Range Average..."),
-    Item(32975, "Average for Auto &Maximize..."),
+    Item(cmdid::kAverage),
+    Item(cmdid::kAverage, 1),  // "&Range Average...", the same command
+    Item(cmdid::kAverageForAutoMaximize),
     kEnd,
 
     Menu("&Option"),
@@ -388,22 +399,21 @@ constexpr MenuEntry kMenuBar[] = {
     kEnd,
 };
 
-// The keys are the commands' own; the effect rows' keys are listed here, as their rows have
-// none. Help's F1 was the framework's own key; its record lists it so that the key does what
-// the menu promises.
-constexpr Accelerator kEffectRowKeys[] = {
-    {"Shift+A", 32796}, {"G", 32833}, {"Shift+M", 32975}, {"V", 32778}};
-
-constexpr size_t kKeyedCommands = static_cast<size_t>(std::count_if(
-    kCommands.begin(), kCommands.end(), [](const CommandInfo& c) { return !c.key.empty(); }));
+// The keys are the commands' own and the fixed effect and analysis rows'. Help's F1 was the
+// framework's own key; its record lists it so that the key does what the menu promises.
+constexpr size_t kKeys =
+    static_cast<size_t>(std::count_if(kCommands.begin(), kCommands.end(),
+                                      [](const CommandInfo& c) { return !c.key.empty(); }) +
+                        std::count_if(kFixedRows.begin(), kFixedRows.end(),
+                                      [](const FixedRow& r) { return !r.key.empty(); }));
 
 constexpr auto kAccelerators = [] {
-    std::array<Accelerator, kKeyedCommands + std::size(kEffectRowKeys)> all{};
+    std::array<Accelerator, kKeys> all{};
     size_t at = 0;
     for (const CommandInfo& command : kCommands)
         if (!command.key.empty()) all[at++] = {command.key, command.id};
-    for (const Accelerator& key : kEffectRowKeys)
-        all[at++] = key;
+    for (const FixedRow& row : kFixedRows)
+        if (!row.key.empty()) all[at++] = {row.key, row.command};
     return all;
 }();
 
@@ -423,9 +433,7 @@ std::span<const CommandInfo> Commands() {
 }
 
 const CommandInfo* FindCommand(uint32_t id) {
-    const auto it = std::lower_bound(kCommands.begin(), kCommands.end(), id,
-                                     [](const CommandInfo& c, uint32_t v) { return c.id < v; });
-    return it != kCommands.end() && it->id == id ? &*it : nullptr;
+    return CommandOf(id);
 }
 
 std::string PlainMenuText(std::string_view text) {

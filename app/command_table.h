@@ -67,7 +67,7 @@ struct MenuEntry {
     enum class Kind { Command, Separator, Submenu, End } kind;
     uint32_t id;  // the command (Command)
     // The submenu's title (Submenu), or the item's menu text (Command): for a command of
-    // Commands() its text, for an effect row one of its menu texts (32796 has two items).
+    // Commands() its text, for an effect row one of its menu texts (Average has two items).
     std::string_view text;
 };
 

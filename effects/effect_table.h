@@ -13,9 +13,9 @@ namespace orvando {
 struct Folders;
 
 // The document's map from menu commands to plug-in files: the effect map (plug-ins in Kfx/)
-// and the analysis map (plug-ins in Kan/). Filled when constructed; the only later change is
-// ScanEffectFolder, which runs before the menus are built. Read-only afterwards, so any
-// thread may look up.
+// and the analysis map (plug-ins in Kan/). Filled from the fixed rows when constructed; the only
+// later change is ScanEffectFolder, which runs before the menus are built. Read-only afterwards, so
+// any thread may look up.
 class EffectTable {
   public:
     // Commands outside the maps that still run or depend on an effect plug-in file.
@@ -24,13 +24,10 @@ class EffectTable {
     static constexpr const char* kRealFadeFile = "fx34.kfx";
     static constexpr const char* kRateConvertFilterFile = "fx17.kfx";
 
-    // The program's own effect plug-ins have no row in the fixed table, so their commands
-    // live in a block of their own. Every command id the program uses lies in 32768 … 33100
-    // (menu commands) or 57344 … 57700 (framework and skin commands); 40000 … 40999 is clear
-    // of both.
-    static constexpr uint32_t kBandlimitCommand = 40001;
-    static constexpr uint32_t kCompressorCommand = 40002;
-    static constexpr uint32_t kOverpressCommand = 40003;
+    // The program's own effect plug-ins' commands (rows in effects/effect_rows.h).
+    static constexpr uint32_t kBandlimitCommand = cmdid::kBandlimit;
+    static constexpr uint32_t kCompressorCommand = cmdid::kCompressor;
+    static constexpr uint32_t kOverpressCommand = cmdid::kOverpress;
     // Plug-ins found in Kfx/ that no row names get 40100, 40101, … in file-name order.
     static constexpr uint32_t kFirstFoundCommand = 40100;
     static constexpr uint32_t kLastFoundCommand = 40999;

@@ -70,6 +70,54 @@ inline constexpr uint32_t kSetting = 32777;
 inline constexpr uint32_t kFirstRecentFolder = 57632;
 inline constexpr uint32_t kLastRecentFolder = 57641;
 
+// The effect table's rows: each runs its plug-in file (rows in effects/effect_rows.h).
+inline constexpr uint32_t kVolume = 32778;
+inline constexpr uint32_t kRmsCompressor = 32883;
+inline constexpr uint32_t kNoiseGate = 32859;
+inline constexpr uint32_t kPeakCompressor = 32787;
+inline constexpr uint32_t kSurround = 32774;
+inline constexpr uint32_t kChorus = 32881;
+inline constexpr uint32_t kSpaceEq = 32901;
+inline constexpr uint32_t kChDelayAndPan = 32841;
+inline constexpr uint32_t kNormalDelay = 32843;
+inline constexpr uint32_t kSimpleReverb = 32846;
+inline constexpr uint32_t kSimpleReverb2 = 32854;
+inline constexpr uint32_t kSimpleReverb3 = 32976;
+inline constexpr uint32_t kThreeBandEq = 32874;
+inline constexpr uint32_t kMasteringProcess = 32882;
+inline constexpr uint32_t kDynamicLag = 32891;
+inline constexpr uint32_t kEmphasis = 32793;
+inline constexpr uint32_t kEnhancer = 32830;
+inline constexpr uint32_t kOnePointEq = 32832;
+inline constexpr uint32_t kGraphicEq = 32833;
+inline constexpr uint32_t kParagraphicEq = 32835;
+inline constexpr uint32_t kBooster = 32836;
+inline constexpr uint32_t kDynamicLpf = 32844;
+inline constexpr uint32_t kIirFilter = 32848;
+inline constexpr uint32_t kNoiseSuppressor = 32852;
+inline constexpr uint32_t kFirFilter = 32786;
+inline constexpr uint32_t kVibrato = 32847;
+inline constexpr uint32_t kDistortion = 32849;
+inline constexpr uint32_t kSpPhaser = 32855;
+inline constexpr uint32_t kOctaver = 32862;
+inline constexpr uint32_t kTremolo = 32871;
+// Rows without a menu item, named by their files.
+inline constexpr uint32_t kFx16 = 32959;
+inline constexpr uint32_t kFx17 = 32957;
+inline constexpr uint32_t kFx28 = 32837;
+// The program's own effect plug-ins have no row in the fixed table, so their commands live in
+// a block of their own: every other command id lies in 32768 … 33100 (menu commands) or
+// 57344 … 57700 (framework and skin commands), and 40000 … 40999 is clear of both. Plug-ins
+// found in Kfx/ take the rest of the block (EffectTable).
+inline constexpr uint32_t kBandlimit = 40001;
+inline constexpr uint32_t kCompressor = 40002;
+inline constexpr uint32_t kOverpress = 40003;
+
+// The analysis rows: each runs its analysis plug-in.
+inline constexpr uint32_t kAverageForAutoMaximize = 32975;
+inline constexpr uint32_t kMaxLevel = 32974;  // no menu item
+inline constexpr uint32_t kAverage = 32796;   // "&Average..." and "&Range Average..."
+
 // The application's commands.
 inline constexpr uint32_t kLatestFile = 57616;
 inline constexpr uint32_t kAbout = 57664;

@@ -152,7 +152,7 @@ TEST_F(CommandRouterTest, TheRecentFoldersAreEnabledAsFarAsTheListReaches) {
 
 // The effect and analysis rows have no record: the document takes them by the effect table.
 TEST_F(CommandRouterTest, EffectAndAnalysisRowsGoToTheDocument) {
-    const uint32_t kMaxAnalysis = 32974;
+    const uint32_t kMaxAnalysis = cmdid::kMaxLevel;
     ASSERT_TRUE(doc->Effects().IsAnalysisCommand(kMaxAnalysis));
     EXPECT_FALSE(Router().IsEnabled(kMaxAnalysis));  // no wave
     EXPECT_FALSE(Router().IsEnabled(EffectTable::kBandlimitCommand));

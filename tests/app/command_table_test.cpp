@@ -72,7 +72,7 @@ TEST(CommandTableTest, IdsAreUniqueAndInOrder) {
         EXPECT_EQ(c.text.find('\t'), std::string_view::npos) << c.id << ": key hint in the text";
     }
     EXPECT_EQ(FindCommand(0), nullptr);
-    EXPECT_EQ(FindCommand(32830), nullptr);  // an effect row: the EffectTable's
+    EXPECT_EQ(FindCommand(cmdid::kEnhancer), nullptr);  // an effect row: the EffectTable's
 }
 
 TEST(CommandTableTest, EffectTableCommandsAreNotRepeated) {
@@ -202,24 +202,34 @@ TEST(MenuBarTest, EveryItemResolvesWithItsText) {
     }
 }
 
-TEST(MenuBarTest, MenuItemsOfSeparatorsAndSubmenusAsTheMenusShow) {
-    // A few stretches written out, separators as "-" and submenu titles as "> title".
-    std::vector<std::string> edit;
+// A top-level menu written out: separators as "-", submenus as "> title" up to "<", items as
+// their ids, followed by their texts when `texts`.
+std::vector<std::string> Written(std::string_view top, bool texts) {
+    std::vector<std::string> written;
     int depth = 0;
-    bool inEdit = false;
+    bool inTop = false;
     for (const MenuEntry& e : MenuBar()) {
         if (e.kind == MenuEntry::Kind::Submenu) {
             if (depth == 0)
-                inEdit = e.text == "&Edit";
-            else if (inEdit)
-                edit.push_back("> " + std::string(e.text));
+                inTop = e.text == top;
+            else if (inTop)
+                written.push_back("> " + std::string(e.text));
             ++depth;
         } else if (e.kind == MenuEntry::Kind::End) {
-            if (--depth > 0 && inEdit) edit.push_back("<");
-        } else if (inEdit) {
-            edit.push_back(e.kind == MenuEntry::Kind::Separator ? "-" : std::to_string(e.id));
+            if (--depth > 0 && inTop) written.push_back("<");
+        } else if (inTop) {
+            if (e.kind == MenuEntry::Kind::Separator)
+                written.push_back("-");
+            else
+                written.push_back(std::to_string(e.id) + (texts ? " " + std::string(e.text) : ""));
         }
     }
+    return written;
+}
+
+TEST(MenuBarTest, MenuItemsOfSeparatorsAndSubmenusAsTheMenusShow) {
+    // A few stretches written out.
+    const std::vector<std::string> edit = Written("&Edit", false);
     const std::vector<std::string> expected = {"32803",      "33035",       "-",
                                                "32930",      "32928",       "32929",
                                                "32829",      "-",           "32941",
@@ -239,6 +249,43 @@ TEST(MenuBarTest, MenuItemsOfSeparatorsAndSubmenusAsTheMenusShow) {
                                                "32971",      "32960",       "<",
                                                "-",          "32912"};
     EXPECT_EQ(edit, expected);
+}
+
+// The effect and analysis menus item by item, in the menus' order (not the rows'), with the texts
+// as the menus spell them.
+TEST(MenuBarTest, EffectMenusAsTheMenusShow) {
+    const std::pair<const char*, std::vector<std::string>> menus[] = {
+        {"&Dynamics",
+         {"32798 &Auto Maximize...", "32779 &Normalize", "-", "> &Compressor",
+          "32787 &Peak Compressor", "32883 &RMS Compressor...", "40002 Compressor...",
+          "40003 Minus Compressor...", "<", "32859 &Noise Gate...", "32778 &Volume..."}},
+        {"&Space",
+         {"32841 &Ch Delay && Pan...", "32881 C&horus...", "32774 &Surround...",
+          "32843 &Normal Delay...", "> &Reverb", "32846 &Simple Reverb...",
+          "32854 &Simple Reverb2...", "32976 Simple Reverb3...", "<", "32901 &Space EQ..."}},
+        {"&Filter",
+         {"32836 &Booster...", "> &Custom Filter", "32786 &FIR Filter...", "32848 &IIR Filter...",
+          "<", "32891 Dynamic &Lag...", "32844 &Dynamic LPF...", "32830 &Enhancer...",
+          "32793 E&mphasis...", "> E&Q", "32874 &3Band EQ...", "32833 &Graphic EQ..",
+          "32832 &1Point EQ...", "32835 &Paragraphic EQ...", "<", "32882 &Mastering Process...",
+          "32852 &Noise Suppresor...", "40001 Lpf Hpf..."}},
+        {"E&tc",
+         {"32849 &Distortion...", "32862 &Octaver...", "32855 &SP Phaser...", "32871 &Tremolo...",
+          "32847 &Vibrato..."}},
+        {"&Analysis",
+         {"32796 &Average...", "32796 &Range Average...", "32975 Average for Auto &Maximize..."}},
+    };
+    for (const auto& [title, expected] : menus)
+        EXPECT_EQ(Written(title, true), expected) << title;
+}
+
+// The effect and analysis rows' keys.
+TEST(AcceleratorsTest, EffectRowKeys) {
+    std::map<std::string_view, uint32_t> rowKeys;
+    for (const Accelerator& a : Accelerators())
+        if (!FindCommand(a.id)) rowKeys[a.key] = a.id;
+    EXPECT_EQ(rowKeys, (std::map<std::string_view, uint32_t>{
+                           {"Shift+A", 32796}, {"G", 32833}, {"Shift+M", 32975}, {"V", 32778}}));
 }
 
 // Both option sheets open from the Option menu, "&Setting..." first, then "&Customize...".

@@ -267,7 +267,7 @@ TEST_F(DocumentTest, ReDrawRescansAndAverageShowsItsResult) {
     EXPECT_TRUE(scanned);
     EXPECT_FALSE(doc->IsBusy());
 
-    const uint32_t average = 32796;  // "&Average...", a row of the analysis table
+    const uint32_t average = cmdid::kAverage;  // a row of the analysis table
     ASSERT_TRUE(doc->IsEnabled(average));
     ASSERT_TRUE(Run(average));
     ASSERT_FALSE(env.ui.Messages().empty());

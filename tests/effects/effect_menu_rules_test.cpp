@@ -53,11 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Table commands: a wave and no job. Their own file is not asked: a command whose
         // file is missing has already lost its menu item.
-        RuleCase{"EffectIdle", 32778, true, false, false, true, {}, kEnabled},
-        RuleCase{"EffectNoWave", 32778, false, false, false, true, kBoth, kDisabled},
-        RuleCase{"EffectBusy", 32778, true, true, false, true, kBoth, kDisabled},
-        RuleCase{"EffectWhileDialogOpen", 32883, true, false, true, true, kBoth, kDisabled},
-        RuleCase{"NoMenuItemEffect", 32957, true, false, false, true, {}, kEnabled},
+        RuleCase{"EffectIdle", cmdid::kVolume, true, false, false, true, {}, kEnabled},
+        RuleCase{"EffectNoWave", cmdid::kVolume, false, false, false, true, kBoth, kDisabled},
+        RuleCase{"EffectBusy", cmdid::kVolume, true, true, false, true, kBoth, kDisabled},
+        RuleCase{"EffectWhileDialogOpen", cmdid::kRmsCompressor, true, false, true, true, kBoth,
+                 kDisabled},
+        RuleCase{"NoMenuItemEffect", cmdid::kFx17, true, false, false, true, {}, kEnabled},
         RuleCase{
             "SystemPlugin", EffectTable::kBandlimitCommand, true, false, false, true, {}, kEnabled},
         RuleCase{"SystemPluginWhileDialogOpen",
@@ -69,10 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  kDisabled},
         // Analysis commands: the same rule, but the dialog leaves them their normal state.
-        RuleCase{"AnalysisIdle", 32796, true, false, false, true, {}, kEnabled},
-        RuleCase{"AnalysisBusy", 32975, true, true, false, true, {}, kDisabled},
-        RuleCase{"AnalysisNoWave", 32974, false, false, false, true, {}, kDisabled},
-        RuleCase{"AnalysisWhileDialogOpen", 32796, true, false, true, true, {}, kEnabled},
+        RuleCase{"AnalysisIdle", cmdid::kAverage, true, false, false, true, {}, kEnabled},
+        RuleCase{
+            "AnalysisBusy", cmdid::kAverageForAutoMaximize, true, true, false, true, {}, kDisabled},
+        RuleCase{"AnalysisNoWave", cmdid::kMaxLevel, false, false, false, true, {}, kDisabled},
+        RuleCase{"AnalysisWhileDialogOpen", cmdid::kAverage, true, false, true, true, {}, kEnabled},
         // Real Fade: its file, a selection, a wave and no job.
         RuleCase{"RealFade", 32820, true, false, false, false, {"fx34.kfx"}, kEnabled},
         RuleCase{"RealFadeWithoutFile", 32820, true, false, false, false, {"fx17.kfx"}, kDisabled},

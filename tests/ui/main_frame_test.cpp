@@ -41,17 +41,17 @@
 namespace orvando::test {
 namespace {
 
-using cmdid::kReadMe;
-using cmdid::kSelectionLock;
-using cmdid::kSystemMonitor;
-using cmdid::kZoomIn;
-constexpr uint32_t kAverage = 32796;
+using cmdid::kAverage;
 using cmdid::kHelp;
 using cmdid::kHomePage;
 using cmdid::kMultimedia;
 using cmdid::kQuestionnaire;
 using cmdid::kQuillet;
+using cmdid::kReadMe;
+using cmdid::kSelectionLock;
+using cmdid::kSystemMonitor;
 using cmdid::kVolumeControl;
+using cmdid::kZoomIn;
 
 // Records the addresses the desktop would have been asked to open.
 class UrlRecorder : public QObject {
@@ -210,7 +210,7 @@ TEST_F(MainFrameTest, CommandsOfMissingPlugInsLeaveTheMenus) {
     EXPECT_TRUE(InMenu({"&Dynamics", "&Compressor"}, EffectTable::kCompressorCommand));
     EXPECT_FALSE(InMenu({"&Dynamics", "&Compressor"}, EffectTable::kOverpressCommand));
     EXPECT_FALSE(InMenu({"&Filter"}, EffectTable::kBandlimitCommand));
-    EXPECT_FALSE(InMenu({"&Dynamics"}, 32778));                  // "&Volume...", fx01.kfx
+    EXPECT_FALSE(InMenu({"&Dynamics"}, cmdid::kVolume));         // fx01.kfx
     EXPECT_FALSE(InMenu({"&Edit"}, cmdid::kSampleRateConvert));  // its filter fx17.kfx is missing
     EXPECT_FALSE(InMenu({"&Analysis"}, kAverage));               // MeanLevel.kan is missing
     EXPECT_TRUE(InMenu({"&Dynamics"}, cmdid::kNormalize));       // not a row: it stays
