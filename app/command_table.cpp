@@ -202,10 +202,11 @@ constexpr MenuEntry Menu(std::string_view title) {
 // or, with `text` 1, its second.
 constexpr MenuEntry Item(uint32_t id, size_t text = 0) {
     if (const CommandInfo* command = CommandOf(id)) return {K::Command, id, command->text};
-    const FixedRow* row = FindFixedRow(id);
-    if (!row || text >= row->menuTexts.size() || row->menuTexts[text].empty())
+    const size_t row = FixedRowIndex(id);
+    if (row == kFixedRows.size() || text >= kFixedRows[row].menuTexts.size() ||
+        kFixedRows[row].menuTexts[text].empty())
         throw "a menu item of no command";  // not a constant: no build
-    return {K::Command, id, row->menuTexts[text]};
+    return {K::Command, id, kFixedRows[row].menuTexts[text]};
 }
 constexpr MenuEntry kSeparator{K::Separator, 0, {}};
 constexpr MenuEntry kEnd{K::End, 0, {}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -113,11 +114,13 @@ inline constexpr auto kFixedRows = [] {
     return all;
 }();
 
-// The fixed row of a command, or nullptr.
-constexpr const FixedRow* FindFixedRow(uint32_t command) {
-    for (const FixedRow& row : kFixedRows)
-        if (row.command == command) return &row;
-    return nullptr;
+// The index in kFixedRows of a command's fixed row, or kFixedRows.size() when it has none (an
+// index, not a pointer: gcc's sanitizers make a pointer test no constant expression).
+constexpr size_t FixedRowIndex(uint32_t command) {
+    size_t i = 0;
+    while (i < kFixedRows.size() && kFixedRows[i].command != command)
+        ++i;
+    return i;
 }
 
 }  // namespace orvando
