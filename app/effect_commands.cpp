@@ -15,8 +15,8 @@
 #include "ops/rate_convert_params.h"
 #include "ops/rate_convert_stage.h"
 #include "ops/real_mix_effect.h"
-#include "ops/side_silence_params.h"
-#include "ops/silence_cut_params.h"
+#include "ops/both_ends_silence_insert_params.h"
+#include "ops/both_ends_silence_delete_params.h"
 
 namespace orvando {
 
@@ -156,14 +156,14 @@ void EffectCommands::SampleRateConvertCommand() {
 }
 
 void EffectCommands::BothEndsSilenceDeleteCommand() {
-    SilenceCutParams params;
+    BothEndsSilenceDeleteParams params;
     if (!AskBuiltInParams(params)) return;
     doc_.RunVersionJob([&] { return BothEndsSilenceDelete(doc_.store_, params); });
     doc_.ResetSelection();
 }
 
 void EffectCommands::BothEndsSilenceInsertCommand() {
-    SideSilenceParams params;
+    BothEndsSilenceInsertParams params;
     if (!AskBuiltInParams(params)) return;
     doc_.RunVersionJob([&] { return BothEndsSilenceInsert(doc_.store_, params); });
 }

@@ -3,12 +3,12 @@
 #include <exception>
 
 #include "core/platform/poster.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "core/platform/ui_port.h"
 
 namespace orvando {
 
-JobRunner::JobRunner(const Services& services, ProgressDialog& progress,
+JobRunner::JobRunner(const Services& services, JobProgress& progress,
                      std::atomic<int32_t>& abort)
     : services_(services), progress_(progress), abort_(abort) {}
 
@@ -34,7 +34,7 @@ void JobRunner::Run(const std::function<void()>& work) {
         // The close must find the dialog up, or the dialog would stay open.
         progress_.WaitUntilUp();
         if (services_.poster)
-            services_.poster->Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+            services_.poster->Post(Target::JobProgress, cmd::kCloseProgress, 0);
         busy_.store(0);
     });
     services_.ui->RunProgress(progress_);

@@ -9,7 +9,7 @@
 
 namespace orvando {
 
-class ProgressDialog;
+class JobProgress;
 
 // Runs the document's jobs, one at a time, each on a worker thread of its own, and owns the
 // busy flag that keeps the commands disabled meanwhile. A job with the progress dialog shows
@@ -19,7 +19,7 @@ class ProgressDialog;
 // it. Called on the user-interface thread.
 class JobRunner {
   public:
-    JobRunner(const Services& services, ProgressDialog& progress, std::atomic<int32_t>& abort);
+    JobRunner(const Services& services, JobProgress& progress, std::atomic<int32_t>& abort);
     // Waits for the background job.
     ~JobRunner();
     JobRunner(const JobRunner&) = delete;
@@ -55,7 +55,7 @@ class JobRunner {
     void WorkerBody(const std::function<void()>& work);
 
     Services services_;
-    ProgressDialog& progress_;
+    JobProgress& progress_;
     std::atomic<int32_t>& abort_;
     std::atomic<int32_t> busy_{0};
     std::thread background_;

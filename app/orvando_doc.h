@@ -14,7 +14,7 @@
 #include "app/recent_list.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/poster.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "core/platform/services.h"
 #include "core/store/wave_store.h"
 #include "effects/effect_dialog_model.h"
@@ -97,7 +97,7 @@ class COrvandoDoc : public CommandTarget {
     WaveStore& Store() { return store_; }
     const WaveStore& Store() const { return store_; }
     EffectTable& Effects() { return effects_; }
-    ProgressDialog& Progress() { return progress_; }
+    JobProgress& Progress() { return progress_; }
     const RecentList& RecentFolders() const { return recentFolders_; }
     const RecentList& RecentFiles() const { return recentFiles_; }
     double LastAnalysisResult() const { return lastAnalysisResult_; }
@@ -148,7 +148,7 @@ class COrvandoDoc : public CommandTarget {
 
     Services services_;
     EffectTable effects_;
-    ProgressDialog progress_;
+    JobProgress progress_;
     WaveStore store_;
     JobRunner runner_;
     double lastAnalysisResult_ = 0.0;

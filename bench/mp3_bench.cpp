@@ -17,7 +17,7 @@
 #include "core/platform/error.h"
 #include "core/platform/folders.h"
 #include "core/platform/poster.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "core/platform/services.h"
 #include "core/platform/ui_port.h"
 #include "hosts/format_converter.h"
@@ -31,7 +31,7 @@ using namespace orvando;
 class BenchPoster : public Poster {
   public:
     void Post(Target target, uint32_t id, int64_t) override {
-        if (target == Target::ProgressDialog && id == cmd::kCloseProgress) close_ = true;
+        if (target == Target::JobProgress && id == cmd::kCloseProgress) close_ = true;
         if (id == cmd::kProgress) progress_.fetch_add(1, std::memory_order_relaxed);
     }
     bool TakeClose() { return close_.exchange(false); }
@@ -52,7 +52,7 @@ class BenchUi : public ScriptedUi {
         ++messages;
     }
     bool RunPluginDialog(PluginDialog&) override { return true; }
-    void RunProgress(ProgressDialog& dialog) override {
+    void RunProgress(JobProgress& dialog) override {
         dialog.Opened();
         while (!poster_.TakeClose())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
 
     BenchPoster poster;
     BenchUi ui(poster);
-    ProgressDialog dialog(&poster);
+    JobProgress dialog(&poster);
     // Nothing is written to the home folder: the converter needs none.
     const Services services{Folders{program, program}, nullptr, &poster, &ui};
     const auto direction =

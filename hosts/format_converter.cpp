@@ -10,7 +10,7 @@
 
 #include "core/platform/error.h"
 #include "core/platform/poster.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "core/platform/ui_port.h"
 #include "sdk/host_window.h"
 #include "sdk/kfm_plugin.h"
@@ -126,7 +126,7 @@ bool HasExtension(const std::string& path, const std::string& extension) {
     return ExtensionOf(path) == Lower(extension);
 }
 
-FormatConverter::FormatConverter(const Services& services, ProgressDialog& dialog)
+FormatConverter::FormatConverter(const Services& services, JobProgress& dialog)
     : services_(services), dialog_(dialog) {}
 
 FormatConverter::~FormatConverter() = default;
@@ -198,7 +198,7 @@ ConvertOutcome FormatConverter::Convert(const std::string& input, const std::str
         process();
         while (!dialog_.IsUp() && !abandoned)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!abandoned) services_.poster->Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+        if (!abandoned) services_.poster->Post(Target::JobProgress, cmd::kCloseProgress, 0);
         running_ = 0;
     });
     try {

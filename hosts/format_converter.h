@@ -9,7 +9,7 @@
 
 namespace orvando {
 
-class ProgressDialog;
+class JobProgress;
 
 // What a conversion came to. Failures before the plug-in's Init are raised instead.
 enum class ConvertOutcome {
@@ -39,7 +39,7 @@ class FormatConverter {
     };
 
     // The dialog is the caller's (the document's) and outlives the converter.
-    FormatConverter(const Services& services, ProgressDialog& dialog);
+    FormatConverter(const Services& services, JobProgress& dialog);
     ~FormatConverter();
     FormatConverter(const FormatConverter&) = delete;
     FormatConverter& operator=(const FormatConverter&) = delete;
@@ -59,7 +59,7 @@ class FormatConverter {
 
   private:
     Services services_;
-    ProgressDialog& dialog_;
+    JobProgress& dialog_;
     Library library_;
     std::atomic<int32_t> running_{0};
 };

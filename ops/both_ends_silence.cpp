@@ -5,9 +5,9 @@
 #include "core/pipeline/runs.h"
 #include "core/store/wave_store.h"
 #include "ops/keep_range_stage.h"
-#include "ops/side_silence_params.h"
-#include "ops/side_silence_stage.h"
-#include "ops/silence_cut_params.h"
+#include "ops/both_ends_silence_insert_params.h"
+#include "ops/both_ends_silence_insert_stage.h"
+#include "ops/both_ends_silence_delete_params.h"
 #include "ops/silence_detector.h"
 
 namespace orvando {
@@ -20,7 +20,7 @@ uint32_t Frames(double seconds, uint32_t rate) {
 
 }  // namespace
 
-bool BothEndsSilenceDelete(WaveStore& store, const SilenceCutParams& params) {
+bool BothEndsSilenceDelete(WaveStore& store, const BothEndsSilenceDeleteParams& params) {
     const double* v = params.paramValues;
     SilenceDetector detector(v[0], v[1], v[2], v[3]);
     if (!RunAnalysis(store, detector, false)) return false;
@@ -32,9 +32,9 @@ bool BothEndsSilenceDelete(WaveStore& store, const SilenceCutParams& params) {
     return RunStage(store, stage, 0) && store.AbortFlag().load() == 0;
 }
 
-bool BothEndsSilenceInsert(WaveStore& store, const SideSilenceParams& params) {
+bool BothEndsSilenceInsert(WaveStore& store, const BothEndsSilenceInsertParams& params) {
     const uint32_t rate = store.Format().GetRate();
-    SideSilenceStage stage(Frames(params.paramValues[0], rate),
+    BothEndsSilenceInsertStage stage(Frames(params.paramValues[0], rate),
                            Frames(params.paramValues[1], rate));
     return RunStage(store, stage, 0) && store.AbortFlag().load() == 0;
 }

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "ui/qt_poster.h"
 
 namespace orvando {
 
-ProgressWindow::ProgressWindow(ProgressDialog& dialog, QtPoster& poster, QWidget* parent)
+ProgressWindow::ProgressWindow(JobProgress& dialog, QtPoster& poster, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), dialog_(dialog), poster_(poster) {
     setWindowTitle(QStringLiteral("Effecting Now !"));
     auto* outer = new QVBoxLayout(this);
@@ -50,7 +50,7 @@ void ProgressWindow::showEvent(QShowEvent* event) {
     if (opened_) return;
     opened_ = true;
     // Registered before the dialog is up: the worker posts its close as soon as it is.
-    poster_.Register(Target::ProgressDialog, this);
+    poster_.Register(Target::JobProgress, this);
     registered_ = true;
     cancel_->setEnabled(dialog_.CancelAllowed());
     dialog_.Opened();
@@ -87,7 +87,7 @@ void ProgressWindow::Close() {
 
 void ProgressWindow::Unregister() {
     if (!registered_) return;
-    poster_.Register(Target::ProgressDialog, nullptr);
+    poster_.Register(Target::JobProgress, nullptr);
     registered_ = false;
 }
 

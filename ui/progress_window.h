@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace orvando {
 
-class ProgressDialog;
+class JobProgress;
 class QtPoster;
 
 // The "Effecting Now !" window of a job: no title bar, the remaining time, and Cancel. While
@@ -17,7 +17,7 @@ class QtPoster;
 class ProgressWindow : public QDialog {
     Q_OBJECT
   public:
-    ProgressWindow(ProgressDialog& dialog, QtPoster& poster, QWidget* parent = nullptr);
+    ProgressWindow(JobProgress& dialog, QtPoster& poster, QWidget* parent = nullptr);
     ~ProgressWindow() override;
 
     // The remaining-time text for a progress report, when the dialog can estimate one.
@@ -37,7 +37,7 @@ class ProgressWindow : public QDialog {
     void Close();
     void Unregister();
 
-    ProgressDialog& dialog_;
+    JobProgress& dialog_;
     QtPoster& poster_;
     QLabel* remaining_;
     QPushButton* cancel_;

@@ -187,7 +187,7 @@ bool QtUiPort::RunPluginDialog(PluginDialog& description) {
     return true;
 }
 
-void QtUiPort::RunProgress(ProgressDialog& dialog) {
+void QtUiPort::RunProgress(JobProgress& dialog) {
     ProgressWindow window(dialog, poster_, DialogParent());
     progress_ = &window;
     window.exec();

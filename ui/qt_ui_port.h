@@ -34,8 +34,8 @@ class QtUiPort : public UiPort {
     bool RunEffectDialog(EffectDialogRequest& request) override;
     bool RunPluginDialog(PluginDialog& dialog) override;
     // The "Effecting Now !" window, modal; the window it shows is registered with the poster
-    // as Target::ProgressDialog while open, so that cmd::kCloseProgress closes it.
-    void RunProgress(ProgressDialog& dialog) override;
+    // as Target::JobProgress while open, so that cmd::kCloseProgress closes it.
+    void RunProgress(JobProgress& dialog) override;
 
     // The main window's progress report (cmd::kProgress) for the open progress window: its
     // remaining-time text. Nothing when no progress window is open.

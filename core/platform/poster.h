@@ -10,7 +10,7 @@
 namespace orvando {
 
 // The windows that receive posted commands.
-enum class Target { MainWindow, View, ProgressDialog, EffectDialog, VisualWindow, RecordingWindow };
+enum class Target { MainWindow, View, JobProgress, EffectDialog, VisualWindow, RecordingWindow };
 
 // Posts a command id with a parameter to a window, from any thread, without waiting.
 // The editor delivers posts on the user-interface thread; tests and the batch program

@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "core/platform/poster.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 
 namespace orvando {
 
-void RunProgressFromQueue(ProgressDialog& dialog, QueuePoster& posts,
+void RunProgressFromQueue(JobProgress& dialog, QueuePoster& posts,
                           const std::function<void(const PostedCommand&)>& deliver,
                           bool cancelOnceOpened) {
     dialog.Opened();
@@ -18,7 +18,7 @@ void RunProgressFromQueue(ProgressDialog& dialog, QueuePoster& posts,
         bool any = false;
         for (const PostedCommand& post : posts.Take()) {
             any = true;
-            if (post.target == Target::ProgressDialog && post.id == cmd::kCloseProgress &&
+            if (post.target == Target::JobProgress && post.id == cmd::kCloseProgress &&
                 dialog.IsUp())
                 dialog.Closed();
             else if (deliver)

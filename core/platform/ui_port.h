@@ -8,7 +8,7 @@
 
 namespace orvando {
 
-class ProgressDialog;
+class JobProgress;
 class QueuePoster;
 struct PostedCommand;
 
@@ -115,13 +115,13 @@ class UiPort {
     virtual bool RunPluginDialog(PluginDialog& dialog) = 0;
     // Shows the progress dialog modally. It calls the dialog's Opened first and returns once
     // cmd::kCloseProgress has closed it; posted commands keep being delivered meanwhile.
-    virtual void RunProgress(ProgressDialog& dialog) = 0;
+    virtual void RunProgress(JobProgress& dialog) = 0;
 };
 
 // The modal loop of a progress dialog without a window: opens the dialog, takes posts from
 // the queue until cmd::kCloseProgress for the progress dialog closes it, and hands every other
 // post to `deliver` (or, without one, puts it back in the queue, in order, once closed).
-void RunProgressFromQueue(ProgressDialog& dialog, QueuePoster& posts,
+void RunProgressFromQueue(JobProgress& dialog, QueuePoster& posts,
                           const std::function<void(const PostedCommand&)>& deliver,
                           bool cancelOnceOpened = false);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/platform/poster.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 
 namespace orvando::cli {
 namespace {
@@ -165,7 +165,7 @@ bool BatchUi::RunPluginDialog(PluginDialog& dialog) {
     return true;
 }
 
-void BatchUi::RunProgress(ProgressDialog& dialog) {
+void BatchUi::RunProgress(JobProgress& dialog) {
     QueuePoster* posts;
     std::function<void(const PostedCommand&)> deliver;
     {

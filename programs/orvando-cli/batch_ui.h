@@ -74,7 +74,7 @@ class BatchUi : public UiPort {
     std::optional<int> AskChoice(const ChoiceRequest& request) override;
     bool RunEffectDialog(EffectDialogRequest& request) override;
     bool RunPluginDialog(PluginDialog& dialog) override;
-    void RunProgress(ProgressDialog& dialog) override;
+    void RunProgress(JobProgress& dialog) override;
 
     // The queue a progress dialog takes its posts from, and what gets the others meanwhile.
     void Attach(QueuePoster* posts, std::function<void(const PostedCommand&)> deliver);

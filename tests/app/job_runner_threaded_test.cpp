@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "tests/support/test_env.h"
 
 namespace orvando::test {
@@ -18,7 +18,7 @@ class JobRunnerTest : public ::testing::Test {
     JobRunnerTest() { env.ui.Attach(&env.poster); }
 
     TestEnv env;
-    ProgressDialog progress{&env.poster};
+    JobProgress progress{&env.poster};
     std::atomic<int32_t> abort{1};
     JobRunner runner{env.services(), progress, abort};
 };
@@ -81,8 +81,8 @@ TEST_F(JobRunnerTest, AHoldSetsTheFlagUntilItGoesOrAJobEnds) {
     EXPECT_FALSE(runner.IsBusy());
 }
 
-TEST(ProgressDialogWait, ReturnsOnceTheWindowIsUp) {
-    ProgressDialog progress(nullptr);
+TEST(JobProgressWait, ReturnsOnceTheWindowIsUp) {
+    JobProgress progress(nullptr);
     std::atomic<bool> returned{false};
     std::thread worker([&] {
         progress.WaitUntilUp();

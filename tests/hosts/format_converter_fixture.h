@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/platform/error.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "hosts/format_converter.h"
 #include "tests/support/test_env.h"
 
@@ -90,7 +90,7 @@ class FormatConverterTest : public ::testing::Test {
     }
 
     TestEnv env;
-    ProgressDialog dialog{&env.poster};
+    JobProgress dialog{&env.poster};
 };
 
 }  // namespace orvando::test

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ops/side_silence_params.h"
-#include "ops/side_silence_stage.h"
-#include "ops/silence_cut_params.h"
+#include "ops/both_ends_silence_insert_params.h"
+#include "ops/both_ends_silence_insert_stage.h"
+#include "ops/both_ends_silence_delete_params.h"
 #include "ops/silence_detector.h"
 #include "tests/ops/ops_fixture.h"
 
@@ -35,14 +35,14 @@ Described Describe(int16_t language) {
     return d;
 }
 
-TEST(SilenceCutParams, DescribesFourKnobsInEitherLanguage) {
-    const Described en = Describe<SilenceCutParams>(0);
+TEST(BothEndsSilenceDeleteParams, DescribesFourKnobsInEitherLanguage) {
+    const Described en = Describe<BothEndsSilenceDeleteParams>(0);
     EXPECT_EQ(en.name, "Silence Cut");
     EXPECT_EQ(en.japaneseName, "");
     EXPECT_EQ(en.params,
               (decltype(en.params){
                   {"Start Level", 3}, {"Start Room", 28}, {"End Level", 3}, {"End Room", 28}}));
-    const Described ja = Describe<SilenceCutParams>(1);
+    const Described ja = Describe<BothEndsSilenceDeleteParams>(1);
     EXPECT_EQ(ja.name, "Silence Cut");
     EXPECT_EQ(ja.japaneseName, "両端無音削除");
     EXPECT_EQ(ja.params,
@@ -50,18 +50,18 @@ TEST(SilenceCutParams, DescribesFourKnobsInEitherLanguage) {
                   {"前検出ﾚﾍﾞﾙ", 3}, {"前遊び (ms)", 28}, {"後検出ﾚﾍﾞﾙ", 3}, {"後遊び (ms)", 28}}));
 }
 
-TEST(SideSilenceParams, DescribesTwoKnobsInEitherLanguage) {
-    const Described en = Describe<SideSilenceParams>(0);
+TEST(BothEndsSilenceInsertParams, DescribesTwoKnobsInEitherLanguage) {
+    const Described en = Describe<BothEndsSilenceInsertParams>(0);
     EXPECT_EQ(en.name, "Side Insert Silence");
     EXPECT_EQ(en.params, (decltype(en.params){{"Pre (sec)", 29}, {"Post (sec)", 29}}));
-    const Described ja = Describe<SideSilenceParams>(1);
+    const Described ja = Describe<BothEndsSilenceInsertParams>(1);
     EXPECT_EQ(ja.name, "Side Insert Silence");
     EXPECT_EQ(ja.japaneseName, "両端無音挿入");
     EXPECT_EQ(ja.params, (decltype(ja.params){{"前 (sec)", 29}, {"後 (sec)", 29}}));
 }
 
-TEST(SilenceCutParams, ProcessesNothing) {
-    SilenceCutParams p;
+TEST(BothEndsSilenceDeleteParams, ProcessesNothing) {
+    BothEndsSilenceDeleteParams p;
     p.Start();
     StereoFrame f{123.0f, -456.0f};
     p.ProcessFrame(&f);
@@ -156,7 +156,7 @@ TEST_P(SilenceDeleteCases, KeepsTheSoundAndItsRooms) {
     WriteStereo(userPath, 20000, wave);
     Open(userPath);
     Select(100, 200);  // plays no part
-    SilenceCutParams params;
+    BothEndsSilenceDeleteParams params;
     params.paramValues[0] = c.knobs.startLevel;
     params.paramValues[1] = c.knobs.startRoom;
     params.paramValues[2] = c.knobs.endLevel;
@@ -205,7 +205,7 @@ TEST_F(StoreTest, SilenceDeleteDropsMarksInTheCutEndsAndMovesTheRest) {
     WriteStereo(userPath, 20000, [](uint32_t i) { return SoundAt(kMiddle, i); });
     Open(userPath);
     SetMarks({100, 4559, 5000, 15440, 15441, 19999});
-    SilenceCutParams params;
+    BothEndsSilenceDeleteParams params;
     params.paramValues[0] = params.paramValues[2] = -48;
     params.paramValues[1] = params.paramValues[3] = 10;
 
@@ -218,7 +218,7 @@ TEST_F(StoreTest, SilenceDeleteRoomsFollowTheWavesRate) {
     WriteStereo(
         userPath, 20000, [](uint32_t i) { return SoundAt(kMiddle, i); }, 48000);
     Open(userPath);
-    SilenceCutParams params;
+    BothEndsSilenceDeleteParams params;
     params.paramValues[0] = params.paramValues[2] = -48;
     params.paramValues[1] = params.paramValues[3] = 10;  // 480 frames at 48 kHz
 
@@ -232,7 +232,7 @@ TEST_F(StoreTest, CancelledDetectionLeavesTheWaveAlone) {
     MakeStoreCancellingAt(1);
     WriteStereo(userPath, 200000, [](uint32_t i) { return SoundAt(kMiddle, i); });
     Open(userPath);
-    SilenceCutParams params;
+    BothEndsSilenceDeleteParams params;
     params.paramValues[0] = params.paramValues[2] = -48;
 
     EXPECT_FALSE(BothEndsSilenceDelete(*store, params));
@@ -252,15 +252,15 @@ void PrintTo(const InsertCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SideSilenceInsertCases : public StoreTest,
+class BothEndsSilenceInsertCases : public StoreTest,
                                public ::testing::WithParamInterface<InsertCase> {};
 
-TEST_P(SideSilenceInsertCases, SilenceBeforeAndAfterAndMarksMoveRight) {
+TEST_P(BothEndsSilenceInsertCases, SilenceBeforeAndAfterAndMarksMoveRight) {
     const InsertCase c = GetParam();
     WriteStaircase(userPath, c.frames, c.rate);
     Open(userPath);
     if (c.frames > 0) SetMarks({0, c.frames / 2, c.frames - 1});
-    SideSilenceParams params;
+    BothEndsSilenceInsertParams params;
     params.paramValues[0] = c.pre;
     params.paramValues[1] = c.post;
 
@@ -279,7 +279,7 @@ TEST_P(SideSilenceInsertCases, SilenceBeforeAndAfterAndMarksMoveRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothEnds, SideSilenceInsertCases,
+    BothEnds, BothEndsSilenceInsertCases,
     ::testing::Values(InsertCase{"NothingAdded", 10000, 44100, 0, 0, 0, 0},
                       // The wave fits in one block: the tail comes with the empty block after it.
                       InsertCase{"OneAndTwoSeconds", 10000, 44100, 1, 2, 44100, 88200},

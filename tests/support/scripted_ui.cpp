@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/platform/poster.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 
 namespace orvando {
 
@@ -99,7 +99,7 @@ bool ScriptedUi::RunPluginDialog(PluginDialog& dialog) {
     return true;
 }
 
-void ScriptedUi::RunProgress(ProgressDialog& dialog) {
+void ScriptedUi::RunProgress(JobProgress& dialog) {
     QueuePoster* posts;
     std::function<void(const PostedCommand&)> deliver;
     bool cancel;

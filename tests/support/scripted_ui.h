@@ -30,7 +30,7 @@ class ScriptedUi : public UiPort {
     bool RunEffectDialog(EffectDialogRequest& request) override;
     bool RunPluginDialog(PluginDialog& dialog) override;
     // Needs Attach; presses Cancel once the dialog is up when SetCancelProgress asked so.
-    void RunProgress(ProgressDialog& dialog) override;
+    void RunProgress(JobProgress& dialog) override;
 
     // The queue a progress dialog's loop takes its posts from, and where the other posts go
     // meanwhile (nothing: they stay queued).

@@ -10,7 +10,7 @@
 
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wave_maker.h"
 #include "tests/ui/dialog_driver.h"
@@ -26,7 +26,7 @@ struct ProgressWindowTest : ::testing::Test {
     PostRecorder mainWindow;
     QtUiPort port{poster};
     int64_t now = 1000;
-    ProgressDialog dialog{&poster, [this] { return now; }};
+    JobProgress dialog{&poster, [this] { return now; }};
 
     void SetUp() override { poster.Register(Target::MainWindow, &mainWindow); }
     void TearDown() override { poster.Register(Target::MainWindow, nullptr); }
@@ -48,12 +48,12 @@ TEST_F(ProgressWindowTest, ClosesOnTheWorkersCloseAndNotBefore) {
         while (!dialog.IsUp())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // Other posts to the window change nothing; the marker after them says they are in.
-        poster.Post(Target::ProgressDialog, cmd::kProgress, 50);
-        poster.Post(Target::ProgressDialog, cmd::kWaveChanged, 0);
+        poster.Post(Target::JobProgress, cmd::kProgress, 50);
+        poster.Post(Target::JobProgress, cmd::kWaveChanged, 0);
         poster.Post(Target::MainWindow, cmd::kJobFinished, 0);
         while (step.load() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        poster.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+        poster.Post(Target::JobProgress, cmd::kCloseProgress, 0);
     });
     WhenModal<ProgressWindow> watch([&](ProgressWindow* window) {
         EXPECT_TRUE(dialog.IsUp());
@@ -74,7 +74,7 @@ TEST_F(ProgressWindowTest, ClosesOnTheWorkersCloseAndNotBefore) {
     EXPECT_EQ(mainWindow.Count(cmd::kCancelJob), 0u);
 
     // The window has gone from the poster with its object: a late post finds nobody.
-    poster.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+    poster.Post(Target::JobProgress, cmd::kCloseProgress, 0);
     DeliverPosts();
 }
 
@@ -92,7 +92,7 @@ TEST_F(ProgressWindowTest, CancelAsksTheMainWindowAndTheWindowStays) {
         EXPECT_EQ(mainWindow.Count(cmd::kCancelJob), 4u);  // two clicks, Escape, the close
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(dialog.IsUp());
-        poster.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+        poster.Post(Target::JobProgress, cmd::kCloseProgress, 0);
     });
     port.RunProgress(dialog);
     EXPECT_TRUE(watch.Fired());
@@ -108,7 +108,7 @@ TEST_F(ProgressWindowTest, CancelDisabledForOneOpeningOnly) {
             Press(window->CancelButton());
             QTest::keyClick(window, Qt::Key_Escape);
             DeliverPosts();
-            poster.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+            poster.Post(Target::JobProgress, cmd::kCloseProgress, 0);
         });
         port.RunProgress(dialog);
     }
@@ -129,7 +129,7 @@ TEST_F(ProgressWindowTest, ProgressReportsShowTheRemainingTime) {
         now += 1000;
         port.ShowProgress(80.0);
         EXPECT_EQ(remaining->text().toStdString(), "残り : 1.00 秒");
-        poster.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+        poster.Post(Target::JobProgress, cmd::kCloseProgress, 0);
     });
     port.RunProgress(dialog);
     EXPECT_TRUE(watch.Fired());

@@ -15,7 +15,7 @@
 
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "effects/effect_dialog_model.h"
 #include "sdk/frame_effect.h"
 #include "tests/support/test_env.h"
@@ -81,12 +81,12 @@ TEST_F(QtUiPortTest, AMessageFromAWorkerWaitsOnTheUiThreadForTheUser) {
 // A worker's error during a job comes up over the progress window, and the job goes on
 // once it is answered.
 TEST_F(QtUiPortTest, AWorkersMessageDuringAJobComesOverTheProgressWindow) {
-    ProgressDialog dialog(&poster);
+    JobProgress dialog(&poster);
     std::thread worker([&] {
         while (!dialog.IsUp())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         port.ShowMessage("Cannot start plugin.", UiPort::Icon::Stop);
-        poster.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+        poster.Post(Target::JobProgress, cmd::kCloseProgress, 0);
     });
     bool overTheWindow = false;
     WhenModal<QMessageBox> watch([&](QMessageBox* box) {

@@ -18,12 +18,12 @@ TEST(QueuePosterTest, TakeGivesPostsOldestFirstAndEmptiesTheQueue) {
 
 TEST(QueuePosterTest, ContainsMatchesTargetAndIdOfWhatIsNotYetTaken) {
     QueuePoster poster;
-    poster.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
-    EXPECT_TRUE(poster.Contains(Target::ProgressDialog, cmd::kCloseProgress));
+    poster.Post(Target::JobProgress, cmd::kCloseProgress, 0);
+    EXPECT_TRUE(poster.Contains(Target::JobProgress, cmd::kCloseProgress));
     EXPECT_FALSE(poster.Contains(Target::MainWindow, cmd::kCloseProgress));
-    EXPECT_FALSE(poster.Contains(Target::ProgressDialog, cmd::kProgress));
+    EXPECT_FALSE(poster.Contains(Target::JobProgress, cmd::kProgress));
     poster.Take();
-    EXPECT_FALSE(poster.Contains(Target::ProgressDialog, cmd::kCloseProgress));
+    EXPECT_FALSE(poster.Contains(Target::JobProgress, cmd::kCloseProgress));
 }
 
 struct ProgressCase {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/platform/poster.h"
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 #include "tests/support/scripted_ui.h"
 
 namespace orvando {
@@ -87,12 +87,12 @@ TEST(ScriptedUiTest, ProgressLoopEndsOnTheCloseAndKeepsOtherPostsInOrder) {
     QueuePoster posts;
     ScriptedUi ui;
     ui.Attach(&posts);
-    ProgressDialog dialog(&posts);
+    JobProgress dialog(&posts);
     std::thread worker([&] {
         while (!dialog.IsUp()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         posts.Post(Target::MainWindow, cmd::kProgress, 50);
         posts.Post(Target::View, cmd::kWaveChanged, 0);
-        posts.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+        posts.Post(Target::JobProgress, cmd::kCloseProgress, 0);
     });
     ui.RunProgress(dialog);
     worker.join();
@@ -109,10 +109,10 @@ TEST(ScriptedUiTest, ProgressLoopCanPressCancelAndDeliverPostsAsTheyCome) {
     ui.Attach(&posts, [&](const PostedCommand& post) {
         delivered.push_back(post);
         // The main window's answer to Cancel: the job ends and closes the dialog.
-        if (post.id == cmd::kCancelJob) posts.Post(Target::ProgressDialog, cmd::kCloseProgress, 0);
+        if (post.id == cmd::kCancelJob) posts.Post(Target::JobProgress, cmd::kCloseProgress, 0);
     });
     ui.SetCancelProgress(true);
-    ProgressDialog dialog(&posts);
+    JobProgress dialog(&posts);
     ui.RunProgress(dialog);
     EXPECT_EQ(delivered, (std::vector<PostedCommand>{{Target::MainWindow, cmd::kCancelJob, 0}}));
     EXPECT_TRUE(posts.Take().empty());

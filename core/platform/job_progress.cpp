@@ -1,4 +1,4 @@
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 namespace orvando {
 
-ProgressDialog::ProgressDialog(Poster* poster, Clock clock)
+JobProgress::JobProgress(Poster* poster, Clock clock)
     : poster_(poster), now_(std::move(clock)) {
     if (!now_) {
         now_ = [] {
@@ -19,27 +19,27 @@ ProgressDialog::ProgressDialog(Poster* poster, Clock clock)
     start_ = now_();
 }
 
-void ProgressDialog::Opened() {
+void JobProgress::Opened() {
     start_ = now_();
     up_.store(1);
     up_.notify_all();
 }
 
-void ProgressDialog::WaitUntilUp() const {
+void JobProgress::WaitUntilUp() const {
     while (up_.load() == 0)
         up_.wait(0);
 }
 
-void ProgressDialog::Closed() {
+void JobProgress::Closed() {
     up_.store(0);
     cancelAllowed_ = true;
 }
 
-void ProgressDialog::Cancel() {
+void JobProgress::Cancel() {
     if (poster_) poster_->Post(Target::MainWindow, cmd::kCancelJob, 0);
 }
 
-std::optional<std::string> ProgressDialog::ShowProgress(double percent) const {
+std::optional<std::string> JobProgress::ShowProgress(double percent) const {
     if (!IsUp() || !(percent > 0.0)) return std::nullopt;
     const double remaining = ElapsedSeconds() / percent * (100.0 - percent);
     char text[64];
@@ -47,7 +47,7 @@ std::optional<std::string> ProgressDialog::ShowProgress(double percent) const {
     return std::string(text);
 }
 
-std::string ProgressDialog::ElapsedText() const {
+std::string JobProgress::ElapsedText() const {
     char text[64];
     std::snprintf(text, sizeof text, "  %.2f sec", ElapsedSeconds());
     return text;

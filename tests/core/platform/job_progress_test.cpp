@@ -1,4 +1,4 @@
-#include "core/platform/progress_dialog.h"
+#include "core/platform/job_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 struct ProgressTest : ::testing::Test {
     int64_t now = 10000;
     QueuePoster poster;
-    ProgressDialog dialog{&poster, [this] { return now; }};
+    JobProgress dialog{&poster, [this] { return now; }};
 };
 
 }  // namespace

@@ -10,16 +10,17 @@ namespace orvando {
 
 class Poster;
 
-// The "Effecting Now !" dialog every job shows, without its window: the remaining-time
-// estimate, Cancel, the up flag the worker waits for, and the stopwatch of the job. The
+// The progress of the running job, as the "Effecting Now !" window shows it (that window is the
+// user interface's; this holds no window): the remaining-time estimate, Cancel, the up flag
+// the worker waits for, and the stopwatch of the job. The
 // window (in the user interface) calls these on the user-interface thread; the worker only
 // reads IsUp or waits for it.
-class ProgressDialog {
+class JobProgress {
   public:
     // Milliseconds of a monotonic clock; the steady clock unless a test gives its own.
     using Clock = std::function<int64_t()>;
 
-    explicit ProgressDialog(Poster* poster, Clock clock = Clock());
+    explicit JobProgress(Poster* poster, Clock clock = Clock());
 
     // The window is open and initialised: up, the stopwatch restarted. Whether Cancel is
     // enabled for this opening is CancelAllowed().

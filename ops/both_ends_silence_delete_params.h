@@ -4,9 +4,9 @@
 
 namespace orvando {
 
-// The knobs of Both Ends Silence Insert, shown in the effect dialog; it processes nothing.
-// paramValues: silence before the wave and after it, in seconds.
-class SideSilenceParams : public FrameEffect {
+// The knobs of Both Ends Silence Delete, shown in the effect dialog; it processes nothing.
+// paramValues: start level (dB), start room (ms), end level (dB), end room (ms).
+class BothEndsSilenceDeleteParams : public FrameEffect {
   public:
     void Start() override {}
     void ProcessFrame(StereoFrame* /*frame*/) override {}

@@ -1,8 +1,8 @@
-#include "ops/side_silence_params.h"
+#include "ops/both_ends_silence_insert_params.h"
 
 namespace orvando {
 
-void SideSilenceParams::DescribeParams() {
+void BothEndsSilenceInsertParams::DescribeParams() {
     const bool japanese = option.language != 0;
     name = "Side Insert Silence";
     japaneseName = japanese ? "両端無音挿入" : "";

@@ -1,4 +1,4 @@
-#include "ops/side_silence_stage.h"
+#include "ops/both_ends_silence_insert_stage.h"
 
 #include <algorithm>
 
@@ -7,10 +7,10 @@
 
 namespace orvando {
 
-SideSilenceStage::SideSilenceStage(uint32_t pre, uint32_t post)
+BothEndsSilenceInsertStage::BothEndsSilenceInsertStage(uint32_t pre, uint32_t post)
     : preFrames(pre), postFrames(post), silence_(kBlockFrames, StereoFrame{0.0f, 0.0f}) {}
 
-void SideSilenceStage::AdjustLength(uint32_t* length) {
+void BothEndsSilenceInsertStage::AdjustLength(uint32_t* length) {
     sourceLength = *length;
     if (marks) {
         marks->OnInsertFrames(*length, *length + postFrames);
@@ -19,7 +19,7 @@ void SideSilenceStage::AdjustLength(uint32_t* length) {
     *length += preFrames + postFrames;
 }
 
-void SideSilenceStage::WriteSilence(uint32_t frames) {
+void BothEndsSilenceInsertStage::WriteSilence(uint32_t frames) {
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = std::min(kBlockFrames, frames - done);
         sink->Write(silence_.data(), n);
@@ -27,7 +27,7 @@ void SideSilenceStage::WriteSilence(uint32_t frames) {
     }
 }
 
-bool SideSilenceStage::Process(const StereoFrame* frames, uint32_t count, uint32_t position) {
+bool BothEndsSilenceInsertStage::Process(const StereoFrame* frames, uint32_t count, uint32_t position) {
     // The lead-in goes once, before the first block; the tail then comes with the block
     // that reaches the end, or with the empty block after it.
     if (!preDone_) {

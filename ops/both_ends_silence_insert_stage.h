@@ -9,9 +9,9 @@ namespace orvando {
 
 // Both Ends Silence Insert: preFrames of silence before the first frame and postFrames
 // after the last; every mark moves right by preFrames.
-class SideSilenceStage : public StreamStage {
+class BothEndsSilenceInsertStage : public StreamStage {
   public:
-    SideSilenceStage(uint32_t preFrames, uint32_t postFrames);
+    BothEndsSilenceInsertStage(uint32_t preFrames, uint32_t postFrames);
 
     bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override;
     void AdjustLength(uint32_t* length) override;

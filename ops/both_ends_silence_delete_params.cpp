@@ -1,8 +1,8 @@
-#include "ops/silence_cut_params.h"
+#include "ops/both_ends_silence_delete_params.h"
 
 namespace orvando {
 
-void SilenceCutParams::DescribeParams() {
+void BothEndsSilenceDeleteParams::DescribeParams() {
     const bool japanese = option.language != 0;
     name = "Silence Cut";
     japaneseName = japanese ? "両端無音削除" : "";
