@@ -152,7 +152,6 @@ class COrvandoDoc : public CommandTarget {
     WaveStore store_;
     JobRunner runner_;
     double lastAnalysisResult_ = 0.0;
-    uint32_t targetRate_ = 0;
     RecentList recentFolders_{"FileOpen", "Folder%d", 10};
     RecentList recentFiles_{"Recent File List", "File%d", 9};
 

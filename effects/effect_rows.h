@@ -123,4 +123,9 @@ constexpr size_t FixedRowIndex(uint32_t command) {
     return i;
 }
 
+// The plug-in file of a command's fixed row; the rows' texts are literals, so it ends with a 0.
+constexpr const char* FixedRowFile(uint32_t command) {
+    return kFixedRows[FixedRowIndex(command)].file.data();
+}
+
 }  // namespace orvando

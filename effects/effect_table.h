@@ -7,6 +7,7 @@
 
 #include "core/platform/command_ids.h"
 #include "effects/effect_row.h"
+#include "effects/effect_rows.h"
 
 namespace orvando {
 
@@ -22,7 +23,7 @@ class EffectTable {
     static constexpr uint32_t kRealFadeCommand = cmdid::kRealFade;
     static constexpr uint32_t kSampleRateConvertCommand = cmdid::kSampleRateConvert;
     static constexpr const char* kRealFadeFile = "fx34.kfx";
-    static constexpr const char* kRateConvertFilterFile = "fx17.kfx";
+    static constexpr const char* kRateConvertFilterFile = FixedRowFile(cmdid::kFx17);
 
     // The program's own effect plug-ins' commands (rows in effects/effect_rows.h).
     static constexpr uint32_t kBandlimitCommand = cmdid::kBandlimit;

@@ -27,10 +27,10 @@ bool HasExtension(const std::string& path, const std::string& extension);
 // ask for settings), its Process on a worker while the progress dialog is shown modally with
 // Cancel disabled. One object per conversion, on the caller's stack.
 //
-// The plug-in's host window posts to the main window through services.poster (progress 158,
-// with repeats of the same percent dropped: an encoder reports every frame), shows its
-// messages through services.ui and runs its settings dialog as a PluginDialog. Needs a
-// poster that delivers to the progress dialog's modal loop and a ui.
+// The plug-in's host window posts to the main window through services.poster (progress
+// cmd::kProgress, with repeats of the same percent dropped: an encoder reports every frame), shows
+// its messages through services.ui and runs its settings dialog as a PluginDialog. Needs a poster
+// that delivers to the progress dialog's modal loop and a ui.
 class FormatConverter {
   public:
     enum class Direction {

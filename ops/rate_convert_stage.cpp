@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/wave/wave_file_writer.h"
+#include "effects/effect_table.h"
 #include "sdk/frame_effect.h"
 #include "sdk/kaiser_window.h"
 
@@ -134,7 +135,7 @@ void RateConvertStage::AdjustLength(uint32_t* length) {
 }
 
 FrameEffect* RateConvertStage::StartFilterPlugin(EffectLibrary& library) {
-    return library.Load("fx17.kfx") ? library.Create() : nullptr;
+    return library.Load(EffectTable::kRateConvertFilterFile) ? library.Create() : nullptr;
 }
 
 bool RateConvertStage::FilterPluginStarts(const Folders& folders) {

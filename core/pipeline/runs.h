@@ -18,7 +18,7 @@ class WaveStore;
 // of at most 65,536 frames and writes through the store's writer; each runs on the worker
 // thread of a job, which clears the abort flag before it starts. A run stops after the block
 // during which the abort flag was set or a write failed, and then keeps the current version.
-// Progress goes to the main window as command 158, the end as command 140.
+// Progress goes to the main window as cmd::kProgress, the end as cmd::kJobFinished.
 
 // Streams the current version through `stage` into the next version; newRate 0 keeps the
 // rate. False when the stage's Begin refused (no version is made then).
@@ -30,7 +30,7 @@ void RunMerge(WaveStore& store, MergeOperation& operation, const std::string& ot
 
 // The ending of every run that makes a version: commit "ProcessTemp.wav" unless the run was
 // aborted or a write failed (the user is told why), re-load the current version, prune the
-// versions undo no longer needs, post command 140.
+// versions undo no longer needs, post cmd::kJobFinished.
 void FinishRun(WaveStore& store);
 
 // Whether the run must stop now: the abort flag, raised too when the writer failed.

@@ -89,7 +89,7 @@ class BatchUi : public UiPort {
     void Note(const std::string& text) { ShowMessage(text, Icon::Information); }
     // A result line on standard output.
     void Print(const std::string& line);
-    // Command 158: the percent of the running job.
+    // cmd::kProgress: the percent of the running job.
     void ShowProgress(int64_t percent);
     // The answer of every later encoder settings dialog.
     void SetMp3(Mp3Answer answer);
