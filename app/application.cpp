@@ -49,7 +49,7 @@ COrvandoDoc& Application::Start(Poster* poster, UiPort* ui, const std::string& f
     // The preset folders of the effect dialogs live under Effect/.
     CreateFolder(folders_.InHome("Effect/"));
     doc_ = std::make_unique<COrvandoDoc>(Services{folders_, &profile_, poster, ui});
-    if (!file.empty()) doc_->OpenPath(file);
+    if (!file.empty()) doc_->Files().OpenPath(file);
     profile_.WriteInt("Kfx", "Language", 0);
     return *doc_;
 }
@@ -60,7 +60,7 @@ void Application::OpenHandOffs() {
         // Only what names an existing file of its own is opened.
         if (path.empty() || path[0] != '/' || !FileExists(path)) continue;
         doc_->WaitForJobs();
-        doc_->OpenPath(path);
+        doc_->Files().OpenPath(path);
     }
 }
 

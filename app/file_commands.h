@@ -17,12 +17,15 @@ class FileCommands {
     FileCommands(const FileCommands&) = delete;
     FileCommands& operator=(const FileCommands&) = delete;
 
-    // What COrvandoDoc's functions of the same names do.
+    // Opens `path` as the document after offering to save changes; false when not opened.
     bool OpenPath(const std::string& path);
+    // The framework's New: offers to save changes, then starts an empty document.
     bool NewDocument();
+    // Asked before the document's wave is discarded (New, Open, Exit): false keeps it.
     bool SaveModified();
     bool OnOpenDocument(const std::string& path);
     void OnNewDocument();
+    // Save As without the dialog: the type follows the target's extension.
     void SaveTo(const std::string& target, bool changeFormat, uint32_t bits, uint32_t channels);
 
     void OpenWithDialog(const std::string& folder);

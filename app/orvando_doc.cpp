@@ -122,7 +122,7 @@ bool COrvandoDoc::OnCommand(uint32_t id) {
         if (effectCommands_.RunTableCommand(id)) return true;
         switch (id) {
             case cmdid::kNew:
-                NewDocument();
+                files_.NewDocument();
                 break;
             case cmdid::kOpen:
                 files_.OpenWithDialog(recentFolders_.Front());
@@ -220,7 +220,7 @@ bool COrvandoDoc::OnCommand(uint32_t id) {
 void COrvandoDoc::DeliverToMainWindow(const PostedCommand& post) {
     if (post.target != Target::MainWindow) return;
     if (post.id == cmd::kCancelJob) store_.AbortFlag().store(1);
-    if (post.id == cmdid::kNew && !IsBusy()) NewDocument();
+    if (post.id == cmdid::kNew && !IsBusy()) files_.NewDocument();
 }
 
 // ---- shared steps ----
@@ -342,31 +342,6 @@ void COrvandoDoc::JoinBackground() {
 }
 
 // ---- the commands windows and the batch program call directly ----
-
-bool COrvandoDoc::OpenPath(const std::string& path) {
-    return files_.OpenPath(path);
-}
-
-bool COrvandoDoc::NewDocument() {
-    return files_.NewDocument();
-}
-
-bool COrvandoDoc::SaveModified() {
-    return files_.SaveModified();
-}
-
-bool COrvandoDoc::OnOpenDocument(const std::string& path) {
-    return files_.OnOpenDocument(path);
-}
-
-void COrvandoDoc::OnNewDocument() {
-    files_.OnNewDocument();
-}
-
-void COrvandoDoc::SaveTo(const std::string& target, bool changeFormat, uint32_t bits,
-                         uint32_t channels) {
-    files_.SaveTo(target, changeFormat, bits, channels);
-}
 
 void COrvandoDoc::EditFromFile(const std::string& path, int mode) {
     edit_.EditFromFile(path, mode);

@@ -58,17 +58,9 @@ class COrvandoDoc : public CommandTarget {
     // (cmd::kCancelJob) raises the abort flag, New starts a new document; the rest is for views.
     void DeliverToMainWindow(const PostedCommand& post);
 
-    // File commands that a window or the batch program calls directly.
-    // Opens `path` as the document after offering to save changes; false when not opened.
-    bool OpenPath(const std::string& path);
-    // The framework's New: offers to save changes, then starts an empty document.
-    bool NewDocument();
-    // Asked before the document's wave is discarded (New, Open, Exit): false keeps it.
-    bool SaveModified();
-    bool OnOpenDocument(const std::string& path);
-    void OnNewDocument();
-    // Save As without the dialog: the type follows the target's extension.
-    void SaveTo(const std::string& target, bool changeFormat, uint32_t bits, uint32_t channels);
+    // The file commands that a window or the batch program calls directly: OpenPath, NewDocument,
+    // SaveModified, OnOpenDocument, OnNewDocument, SaveTo.
+    FileCommands& Files() { return files_; }
 
     // The modes of the drop dialog and of Edit from Out File, in their order ("&Open" first).
     enum EditMode {

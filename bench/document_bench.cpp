@@ -51,14 +51,14 @@ int main(int argc, char** argv) {
     {
         COrvandoDoc doc(Services{folders, &profile, &poster, &ui});
         auto open = [&] {
-            if (!doc.OpenPath(wave)) status = 1;
+            if (!doc.Files().OpenPath(wave)) status = 1;
             doc.WaitForJobs();
         };
         if (command == "open") {
             // Without a cache the open ends when the peak scan has; the next open of the
             // unchanged file takes the cache the first one left.
             const double scan = Seconds(open);
-            doc.NewDocument();
+            doc.Files().NewDocument();
             const double cached = Seconds(open);
             if (!doc.Store().PeaksFromCache()) {
                 std::fprintf(stderr, "bench_document: the second open did not use the cache\n");
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         } else {
             open();
             const double s = Seconds([&] {
-                doc.SaveTo(argv[3], false, 0, 0);
+                doc.Files().SaveTo(argv[3], false, 0, 0);
                 doc.WaitForJobs();
             });
             std::printf("seconds=%.3f\n", s);

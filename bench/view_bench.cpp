@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     QtPoster poster;
     QtUiPort ui(poster);
     COrvandoDoc doc(Services{folders, &profile, &poster, &ui});
-    if (!doc.OpenPath(wave)) {
+    if (!doc.Files().OpenPath(wave)) {
         std::fprintf(stderr, "bench_view: cannot open %s\n", wave.c_str());
         return 1;
     }
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     {
         std::vector<double> times;
         for (int r = 0; r < std::min(runs, 5); ++r) {
-            if (!doc.OpenPath(wave)) break;
+            if (!doc.Files().OpenPath(wave)) break;
             post(cmd::kInitialUpdate);
             const uint32_t filled = doc.Store().Peaks().Filled();
             times.push_back(Milliseconds([&] { view.OnCommand(cmdid::kZoomNormal); }));

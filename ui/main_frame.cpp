@@ -758,7 +758,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // A job runs to its end; the user may close afterwards.
-    if (doc_.IsBusy() || !doc_.SaveModified()) {
+    if (doc_.IsBusy() || !doc_.Files().SaveModified()) {
         event->ignore();
         return;
     }
@@ -825,7 +825,7 @@ void CMainFrame::OpenDroppedFile(const QString& path, bool shift) {
 
 void CMainFrame::OpenDocument(const std::string& path) {
     try {
-        doc_.OpenPath(path);
+        doc_.Files().OpenPath(path);
     } catch (const std::exception& e) {
         questions_->ShowMessage(e.what(), UiPort::Icon::Stop);
     }

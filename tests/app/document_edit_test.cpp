@@ -232,7 +232,7 @@ TEST_F(DocumentTest, NormalizeRaisesThePeakAndLeavesAFullScaleWaveAlone) {
     MakeDocument();
     const std::string path = env.dir / "quiet.wav";
     WriteWave16(path, 2, 44100, {1000, -500, -2000, 250, 0, 0});
-    ASSERT_TRUE(doc->OpenPath(path));
+    ASSERT_TRUE(doc->Files().OpenPath(path));
     Settle();
     ASSERT_TRUE(doc->IsEnabled(kNormalize));
     ASSERT_TRUE(Run(kNormalize));
@@ -247,7 +247,7 @@ TEST_F(DocumentTest, NormalizeRaisesThePeakAndLeavesAFullScaleWaveAlone) {
 TEST_F(DocumentTest, DcAdjustTakesTheMeanOutOfTheWholeWave) {
     const std::string path = env.dir / "offset.wav";
     WriteWave16(path, 2, 44100, {1100, -900, 900, -1100, 1100, -900, 900, -1100});
-    ASSERT_TRUE(doc->OpenPath(path));
+    ASSERT_TRUE(doc->Files().OpenPath(path));
     Settle();
     Select(0, 1);  // the selection does not matter
     ASSERT_TRUE(Run(kDcAdjust));

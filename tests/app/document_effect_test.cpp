@@ -91,7 +91,7 @@ TEST_F(DocumentEffectTest, BothEndsSilenceCommandsCutAndAddTheEnds) {
         samples.push_back(v);
     }
     WriteWave16(path, 2, 44100, samples);
-    ASSERT_TRUE(doc->OpenPath(path));
+    ASSERT_TRUE(doc->Files().OpenPath(path));
     Settle();
     env.ui.QueueEffect(std::vector<double>{-48, 0, -48, 0});
     ASSERT_TRUE(Run(kBothEndsSilenceDelete));

@@ -77,7 +77,7 @@ TEST_F(DocumentTest, SavesOntoALinkWriteTheLinkedFile) {
         std::vector<int16_t> expected;
     };
     const std::vector<Case> cases = {
-        {"Save As", [](COrvandoDoc& d, const std::string& link) { d.SaveTo(link, false, 0, 0); },
+        {"Save As", [](COrvandoDoc& d, const std::string& link) { d.Files().SaveTo(link, false, 0, 0); },
          Stairs(100, 1000)},
         {"Copy to File",
          [this](COrvandoDoc&, const std::string& link) {
@@ -163,7 +163,7 @@ TEST_F(DocumentTest, LeftoverPartFilesGoAtTheNextStartAndTheNextSave) {
         const auto live = makeFolder(folder);
         Select(0, 10);
         if (save.command == 0) {
-            doc->SaveTo(folder + "new.wav", false, 0, 0);
+            doc->Files().SaveTo(folder + "new.wav", false, 0, 0);
             Settle();
         } else {
             env.ui.QueueFile(folder + "new.wav");
@@ -196,7 +196,7 @@ TEST_F(DocumentTest, OpeningWhatIsNoFileSaysWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        auto opened = std::async(std::launch::async, [&] { return doc->OpenPath(c.path); });
+        auto opened = std::async(std::launch::async, [&] { return doc->Files().OpenPath(c.path); });
         if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             // Give the hanging open its writer, so that the test can end.
             ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
@@ -220,7 +220,7 @@ TEST_F(DocumentTest, WavesOpenThroughLinksAndRelativePaths) {
          {std::string("link.wav"), std::string("take.wav"), env.dir / "link.wav"}) {
         SCOPED_TRACE(path);
         MakeDocument();
-        ASSERT_TRUE(doc->OpenPath(path));
+        ASSERT_TRUE(doc->Files().OpenPath(path));
         Settle();
         EXPECT_EQ(Lefts(), Stairs(0, 300));
         EXPECT_EQ(doc->RecentFolders().Front(), env.dir.Path());

@@ -17,7 +17,7 @@ TEST_F(DocumentTest, OpenOfABrokenWaveKeepsTheOpenOneOrStartsEmpty) {
     const std::string broken = env.dir / "broken.wav";
     WriteAll(broken, "RIFF....WAVEjunk");
     // Nothing open: the error, then a new empty document.
-    EXPECT_FALSE(doc->OpenPath(broken));
+    EXPECT_FALSE(doc->Files().OpenPath(broken));
     Settle();
     ASSERT_EQ(StopMessages().size(), 1u);
     EXPECT_FALSE(doc->HasWave());
@@ -27,7 +27,7 @@ TEST_F(DocumentTest, OpenOfABrokenWaveKeepsTheOpenOneOrStartsEmpty) {
     Select(0, 100);
     ASSERT_TRUE(Run(kDelete));
     env.ui.QueueAnswer(UiPort::Answer::No);  // " , do you save?"
-    EXPECT_FALSE(doc->OpenPath(broken));
+    EXPECT_FALSE(doc->Files().OpenPath(broken));
     Settle();
     EXPECT_EQ(StopMessages().size(), 2u);
     EXPECT_EQ(Length(), 900u);
@@ -39,7 +39,7 @@ TEST_F(DocumentTest, OpenOfAForeignFileWithoutAConverterSaysSo) {
     OpenStaircase(100);
     const std::string text = env.dir / "notes.txt";
     WriteAll(text, "not a wave");
-    EXPECT_FALSE(doc->OpenPath(text));
+    EXPECT_FALSE(doc->Files().OpenPath(text));
     Settle();
     EXPECT_EQ(StopMessages(), std::vector<std::string>{"変換できません。"});
     EXPECT_EQ(Length(), 100u);
@@ -62,8 +62,8 @@ TEST_F(DocumentTest, OpenSetsTitlePathRecentFolderAndClearsTheSelection) {
     const std::string other = env.dir / "other.wav";
     WriteStaircase(other, 10);
     doc->BusyFlag().store(1);
-    EXPECT_TRUE(doc->OnOpenDocument(other));
-    EXPECT_FALSE(doc->OpenPath(other));
+    EXPECT_TRUE(doc->Files().OnOpenDocument(other));
+    EXPECT_FALSE(doc->Files().OpenPath(other));
     doc->BusyFlag().store(0);
     EXPECT_EQ(doc->PathName(), path);
     EXPECT_EQ(doc->Title(), "song.wav");
@@ -101,7 +101,7 @@ TEST_F(DocumentTest, SaveModifiedAsksAndCancelKeepsTheWave) {
 TEST_F(DocumentTest, SavingOntoTheOpenFileIsRefused) {
     const std::string path = OpenStaircase(100);
     const std::string before = ReadAll(path);
-    doc->SaveTo(path, false, 0, 0);
+    doc->Files().SaveTo(path, false, 0, 0);
     Settle();
     EXPECT_EQ(StopMessages(), std::vector<std::string>{"Cannot save this file."});
     EXPECT_EQ(ReadAll(path), before);
@@ -122,7 +122,7 @@ TEST_F(DocumentTest, SavingAnEditOntoTheUsersFileKeepsTheWaveForUndo) {
         ASSERT_TRUE(Run(kUndo));
         EXPECT_EQ(Lefts(), Stairs(0, 1000)) << id;
         // Saved back, the file is as it was; the document ends without touching it again.
-        doc->SaveTo(path, false, 0, 0);
+        doc->Files().SaveTo(path, false, 0, 0);
         Settle();
         EXPECT_EQ(LeftsOf(path), Stairs(0, 1000)) << id;
         ASSERT_TRUE(Run(kRedo));
@@ -189,7 +189,7 @@ TEST_F(DocumentTest, ASaveThatCannotCreateItsFileKeepsTheDocumentAsItWas) {
     const std::string path = OpenStaircase(100);
     Select(0, 10);
     ASSERT_TRUE(Run(kDelete));
-    doc->SaveTo(env.dir / "no/such/folder/x.wav", false, 0, 0);
+    doc->Files().SaveTo(env.dir / "no/such/folder/x.wav", false, 0, 0);
     Settle();
     EXPECT_EQ(StopMessages().size(), 1u);
     EXPECT_EQ(doc->PathName(), path);
@@ -202,7 +202,7 @@ TEST_F(DocumentTest, SaveAsOfA32BitWaveProposes24Bits) {
     layout.formatTag = 3;
     layout.bits = 32;
     WriteAll(path, MakeWave(layout, EncodeFloat({0.5f, -0.5f, 0.25f, 0.0f})));
-    ASSERT_TRUE(doc->OpenPath(path));
+    ASSERT_TRUE(doc->Files().OpenPath(path));
     Settle();
     Run(kSaveAs);
     EXPECT_EQ(env.ui.FileRequests().back().bits, 24u);

@@ -53,7 +53,7 @@ struct DocumentTest : ::testing::Test {
     std::string OpenStaircase(uint32_t frames, const std::string& name = "take.wav") {
         const std::string path = env.dir / name;
         WriteStaircase(path, frames);
-        EXPECT_TRUE(doc->OpenPath(path));
+        EXPECT_TRUE(doc->Files().OpenPath(path));
         Settle();
         return path;
     }

@@ -29,7 +29,7 @@ struct DocumentMp3Test : DocumentTest {
             samples.push_back(v);
         }
         WriteWave16(path, 2, 44100, samples);
-        EXPECT_TRUE(doc->OpenPath(path));
+        EXPECT_TRUE(doc->Files().OpenPath(path));
         Settle();
         if (bits != 16) doc->Store().Format().SetOutFormat(bits, 2);
         return path;
@@ -53,7 +53,7 @@ TEST_F(DocumentMp3Test, SaveAsMp3ThenOpenItBack) {
     ASSERT_EQ(env.ui.PluginDialogs().size(), 1u);
     EXPECT_EQ(env.ui.PluginDialogs()[0].title, "午後のこ～だ設定");
 
-    ASSERT_TRUE(doc->OpenPath(mp3));
+    ASSERT_TRUE(doc->Files().OpenPath(mp3));
     Settle();
     EXPECT_EQ(Length(), 44100u - 4410u);  // gapless: the very length saved
     EXPECT_EQ(doc->Title(), "take.mp3");
@@ -66,7 +66,7 @@ TEST_F(DocumentMp3Test, CancellingTheEncoderSettingsSavesNothing) {
     Select(0, 441);
     ASSERT_TRUE(Run(kDelete));
     env.ui.QueuePluginDialog(nullptr);  // Cancel
-    doc->SaveTo(env.dir / "take.mp3", false, 0, 0);
+    doc->Files().SaveTo(env.dir / "take.mp3", false, 0, 0);
     Settle();
     EXPECT_FALSE(FileExists(env.dir / "take.mp3"));
     EXPECT_EQ(doc->PathName(), path);
@@ -76,14 +76,14 @@ TEST_F(DocumentMp3Test, CancellingTheEncoderSettingsSavesNothing) {
 TEST_F(DocumentMp3Test, A24BitDocumentIsEncodedFromA16BitCopy) {
     OpenTone(4410, 24);
     AcceptEncoderDefaults();
-    doc->SaveTo(env.dir / "deep.MP3", false, 0, 0);
+    doc->Files().SaveTo(env.dir / "deep.MP3", false, 0, 0);
     Settle();
     ASSERT_TRUE(FileExists(env.dir / "deep.MP3"));
     EXPECT_TRUE(env.ui.Messages().empty());  // the encoder took its input
     EXPECT_LT(FileSize(doc->Store().GetTempPath()).value_or(0), 100u);  // the copy is gone
     EXPECT_EQ(doc->Store().Format().GetBits(), 24u);     // and the document keeps its bits
     // Upper-case extensions open as MP3 too.
-    ASSERT_TRUE(doc->OpenPath(env.dir / "deep.MP3"));
+    ASSERT_TRUE(doc->Files().OpenPath(env.dir / "deep.MP3"));
     Settle();
     EXPECT_EQ(Length(), 4410u);
 }
@@ -92,7 +92,7 @@ TEST_F(DocumentMp3Test, ABrokenMp3CannotBeOpenedAndTheWaveStays) {
     OpenTone(4410);
     const std::string bad = env.dir / "bad.mp3";
     WriteAll(bad, std::string(4000, 'x'));
-    EXPECT_FALSE(doc->OpenPath(bad));
+    EXPECT_FALSE(doc->Files().OpenPath(bad));
     Settle();
     EXPECT_EQ(StopMessages(), std::vector<std::string>{"Loading error!"});
     EXPECT_EQ(Length(), 4410u);
@@ -103,9 +103,9 @@ TEST_F(DocumentMp3Test, SaveAndCloseOfAnMp3WritesAWaveBesideIt) {
     OpenTone(4410);
     AcceptEncoderDefaults();
     const std::string mp3 = env.dir / "take.mp3";
-    doc->SaveTo(mp3, false, 0, 0);
+    doc->Files().SaveTo(mp3, false, 0, 0);
     Settle();
-    ASSERT_TRUE(doc->OpenPath(mp3));
+    ASSERT_TRUE(doc->Files().OpenPath(mp3));
     Settle();
     const std::string encoded = ReadAll(mp3);
     Select(0, 441);

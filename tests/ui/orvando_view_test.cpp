@@ -97,7 +97,7 @@ struct ViewFixture : ::testing::Test {
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         if (!wave.empty()) {
-            ASSERT_TRUE(doc->OpenPath(wave));
+            ASSERT_TRUE(doc->Files().OpenPath(wave));
             Settle();
         }
         ZoomState& zoom = doc->Store().Zoom();

@@ -145,7 +145,7 @@ TEST(ProgressWindowJobTest, TheDocumentsJobsRunThroughTheWindow) {
     COrvandoDoc doc(Services{env.folders, env.profile.get(), &poster, &port});
     const std::string path = env.dir / "take.wav";
     WriteStaircase(path, 300000);
-    ASSERT_TRUE(doc.OpenPath(path));
+    ASSERT_TRUE(doc.Files().OpenPath(path));
     doc.WaitForJobs();
 
     SelectionRange& selection = doc.Store().Selection();

@@ -110,7 +110,7 @@ TEST(QtUiPortDocumentTest, ACopysFailureComesOnceTheUiThreadStopsWaitingForTheCo
     COrvandoDoc doc(Services{env.folders, env.profile.get(), &poster, &port});
     const std::string path = env.dir / "take.wav";
     WriteStaircase(path, 30000);
-    ASSERT_TRUE(doc.OpenPath(path));
+    ASSERT_TRUE(doc.Files().OpenPath(path));
     doc.WaitForJobs();
     doc.Store().Selection().start = 0;
     doc.Store().Selection().end = 1000;
@@ -146,7 +146,7 @@ TEST(QtUiPortDocumentTest, SaveAndCloseProposesAWaveNameForAnotherType) {
     const std::string path = env.dir / "take.mp3";  // a wave under an MP3's name
     WriteStaircase(path, 1000);
     const std::string before = ReadAll(path);
-    ASSERT_TRUE(doc.OpenPath(path));
+    ASSERT_TRUE(doc.Files().OpenPath(path));
     doc.WaitForJobs();
     doc.Store().Selection().start = 0;
     doc.Store().Selection().end = 100;

@@ -167,7 +167,7 @@ TEST_F(ViewModelTest, ADragSelectsTheChannelByItsHeight) {
 
 TEST_F(ViewModelTest, AMonoWaveIsAlwaysSelectedOnBothChannels) {
     WriteWave16(env.dir / "mono.wav", 1, 44100, std::vector<int16_t>(44100, 100));
-    ASSERT_TRUE(doc->OpenPath(env.dir / "mono.wav"));
+    ASSERT_TRUE(doc->Files().OpenPath(env.dir / "mono.wav"));
     Settle();
     MakeView();
     Drag(10, 40, 50, 40);
@@ -474,7 +474,7 @@ TEST_F(ViewModelTest, SnapToZeroFindsTheNearestCrossingOnTheChosenChannel) {
         samples.push_back(int16_t(i < 5003 ? 3000 : -3000));
     }
     WriteWave16(env.dir / "cross.wav", 2, 44100, samples);
-    ASSERT_TRUE(doc->OpenPath(env.dir / "cross.wav"));
+    ASSERT_TRUE(doc->Files().OpenPath(env.dir / "cross.wav"));
     Settle();
     MakeView();
     struct Case {
