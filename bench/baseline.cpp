@@ -1,5 +1,7 @@
-// The least work any stream edit has to do: read the wave, turn every 16-bit sample into a
-// float and back, write it out. The gap between this and a real edit is the engine's cost.
+// The least work a stream edit that changes samples has to do: read the wave, turn every
+// 16-bit sample into a float and back, write it out. The gap between this and a real edit is
+// the engine's cost. `bench_baseline --peak IN` is the least a peak scan does: read, turn
+// every sample into a float and keep the largest magnitude (printed as peak=).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,7 +47,8 @@ bool WriteFull(int fd, const uint8_t* buffer, size_t size) {
 // The same conversion the engine's reader and writer do, kept free of branches and aliasing
 // so that gcc vectorises both loops.
 void Decode(const int16_t* __restrict in, float* __restrict out, size_t n) {
-    for (size_t i = 0; i < n; ++i) out[i] = float(in[i]);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = float(in[i]);
 }
 
 void Encode(const float* __restrict in, int16_t* __restrict out, size_t n) {
@@ -57,13 +60,53 @@ void Encode(const float* __restrict in, int16_t* __restrict out, size_t n) {
     }
 }
 
+float Peak(const int16_t* __restrict in, float* __restrict floats, size_t n, float peak) {
+    Decode(in, floats, n);
+    for (size_t i = 0; i < n; ++i) {
+        const float v = floats[i] < 0.0f ? -floats[i] : floats[i];
+        peak = v > peak ? v : peak;
+    }
+    return peak;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: bench_baseline IN OUT | bench_baseline --peak IN\n");
+    return 2;
+}
+
+int ScanPeak(const char* path) {
+    const int in = open(path, O_RDONLY);
+    if (in < 0) {
+        std::fprintf(stderr, "bench_baseline: %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    auto samples = std::make_unique<int16_t[]>(kPieceBytes / 2);
+    auto floats = std::make_unique<float[]>(kPieceBytes / 2);
+    uint8_t header[kHeaderBytes];
+    if (ReadFull(in, header, kHeaderBytes) != ssize_t(kHeaderBytes)) {
+        std::fprintf(stderr, "bench_baseline: cannot read the header\n");
+        return 1;
+    }
+    float peak = 0.0f;
+    for (;;) {
+        const ssize_t got = ReadFull(in, reinterpret_cast<uint8_t*>(samples.get()), kPieceBytes);
+        if (got < 0) {
+            std::fprintf(stderr, "bench_baseline: read: %s\n", std::strerror(errno));
+            return 1;
+        }
+        peak = Peak(samples.get(), floats.get(), size_t(got) / 2, peak);
+        if (size_t(got) < kPieceBytes) break;
+    }
+    close(in);
+    std::printf("peak=%.0f\n", double(peak));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_baseline IN OUT\n");
-        return 2;
-    }
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return ScanPeak(argv[2]);
+    if (argc != 3) return Usage();
     const int in = open(argv[1], O_RDONLY);
     if (in < 0) {
         std::fprintf(stderr, "bench_baseline: %s: %s\n", argv[1], std::strerror(errno));

@@ -26,6 +26,7 @@
 #include "hosts/analysis_commands.h"
 #include "hosts/analysis_runner.h"
 #include "hosts/normalize.h"
+#include "ops/dc_adjust.h"
 #include "ops/delete_stage.h"
 #include "ops/fade_effect.h"
 #include "ops/rate_convert_stage.h"
@@ -146,6 +147,13 @@ double RunCommand(const std::string& command, WaveStore& store, const Options& o
         CheckAdvanced(store, before, "fade");
         return s;
     }
+    if (command == "dc") {
+        bool made = false;
+        const double s = Seconds([&] { made = DcAdjust(store); });
+        if (!made) Fail("dc: DC Adjust made no new version");
+        CheckAdvanced(store, before, "dc");
+        return s;
+    }
     if (command == "compress") {
         // The editor loads the plug-in when the command starts, before the dialog: not timed.
         std::unique_ptr<EffectHolder> holder =
@@ -207,7 +215,7 @@ double RunCommand(const std::string& command, WaveStore& store, const Options& o
         return s;
     }
     Fail("unknown command " + command +
-         " (delete, reverse, scan, undo, fade, compress, normalize, average or rate)");
+         " (delete, reverse, scan, undo, fade, dc, compress, normalize, average or rate)");
 }
 
 int Run(const std::string& command, const std::string& wave, Services services,
@@ -290,7 +298,7 @@ bool ParseRate(const char* text, uint32_t* rate) {
 void Usage() {
     std::fprintf(stderr,
                  "usage: orvando_bench COMMAND WAVE [--program DIR] [--rate HZ] [--keep OUT]\n"
-                 "  COMMAND: delete, reverse, scan, undo, fade, compress, normalize, average, "
+                 "  COMMAND: delete, reverse, scan, undo, fade, dc, compress, normalize, average, "
                  "rate\n"
                  "  --program DIR  program folder with Kfx/ and Kan/ (default: ../bin/ from "
                  "this program)\n"
