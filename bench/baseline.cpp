@@ -1,10 +1,11 @@
 // The least work a stream edit that changes samples has to do: read the wave, turn every
 // 16-bit sample into a float and back, write it out. The gap between this and a real edit is
-// the engine's cost. `bench_baseline --peak IN` is the least a peak scan does: read, turn
-// every sample into a float and keep the largest magnitude (printed as peak=).
+// the engine's cost. `bench_baseline --peak IN` is the least a peak scan does: read and keep
+// the largest and smallest sample (the magnitude is printed as peak=).
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -60,13 +61,21 @@ void Encode(const float* __restrict in, int16_t* __restrict out, size_t n) {
     }
 }
 
-float Peak(const int16_t* __restrict in, float* __restrict floats, size_t n, float peak) {
-    Decode(in, floats, n);
+// The extremes in integers: a float maximum would not vectorise without -ffast-math, and
+// the limit is the least a scan must do.
+struct Extremes {
+    int16_t low = 0;
+    int16_t high = 0;
+};
+
+Extremes Scan(const int16_t* __restrict in, size_t n, Extremes e) {
+    int16_t low = e.low;
+    int16_t high = e.high;
     for (size_t i = 0; i < n; ++i) {
-        const float v = floats[i] < 0.0f ? -floats[i] : floats[i];
-        peak = v > peak ? v : peak;
+        low = in[i] < low ? in[i] : low;
+        high = in[i] > high ? in[i] : high;
     }
-    return peak;
+    return {low, high};
 }
 
 int Usage() {
@@ -81,24 +90,23 @@ int ScanPeak(const char* path) {
         return 1;
     }
     auto samples = std::make_unique<int16_t[]>(kPieceBytes / 2);
-    auto floats = std::make_unique<float[]>(kPieceBytes / 2);
     uint8_t header[kHeaderBytes];
     if (ReadFull(in, header, kHeaderBytes) != ssize_t(kHeaderBytes)) {
         std::fprintf(stderr, "bench_baseline: cannot read the header\n");
         return 1;
     }
-    float peak = 0.0f;
+    Extremes extremes;
     for (;;) {
         const ssize_t got = ReadFull(in, reinterpret_cast<uint8_t*>(samples.get()), kPieceBytes);
         if (got < 0) {
             std::fprintf(stderr, "bench_baseline: read: %s\n", std::strerror(errno));
             return 1;
         }
-        peak = Peak(samples.get(), floats.get(), size_t(got) / 2, peak);
+        extremes = Scan(samples.get(), size_t(got) / 2, extremes);
         if (size_t(got) < kPieceBytes) break;
     }
     close(in);
-    std::printf("peak=%.0f\n", double(peak));
+    std::printf("peak=%d\n", std::max(-int(extremes.low), int(extremes.high)));
     return 0;
 }
 
