@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
     struct Plugin {
         const char* name;
         uint32_t command;
-    } const plugins[] = {{"Bandlimit.kfx", EffectTable::kBandlimitCommand},
-                         {"Compressor.kfx", EffectTable::kCompressorCommand},
-                         {"Overpress.kfx", EffectTable::kOverpressCommand}};
+    } const plugins[] = {{"Bandlimit.kfx", cmdid::kBandlimit},
+                         {"Compressor.kfx", cmdid::kCompressor},
+                         {"Overpress.kfx", cmdid::kOverpress}};
 
     std::printf("effect dialog, real plug-ins, offscreen, median of %d\n", runs);
     std::printf("%-44s %10s %8s\n", "case", "ms", "goal");

@@ -13,9 +13,9 @@ std::optional<EffectMenuRules::State> EffectMenuRules::StateOf(uint32_t command,
     // An open effect dialog greys the other effects: only one plug-in is loaded at a time.
     if (table_.IsEffectCommand(command)) return State{idle && !context.dialogOpen, false};
     if (table_.IsAnalysisCommand(command)) return State{idle, false};
-    if (command == EffectTable::kRealFadeCommand)
+    if (command == cmdid::kRealFade)
         return State{idle && !context.selectionEmpty && exists(EffectTable::kRealFadeFile), false};
-    if (command == EffectTable::kSampleRateConvertCommand) {
+    if (command == cmdid::kSampleRateConvert) {
         if (!exists(EffectTable::kRateConvertFilterFile)) return State{false, true};
         return State{idle, false};
     }

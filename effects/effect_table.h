@@ -19,16 +19,11 @@ struct Folders;
 // any thread may look up.
 class EffectTable {
   public:
-    // Commands outside the maps that still run or depend on an effect plug-in file.
-    static constexpr uint32_t kRealFadeCommand = cmdid::kRealFade;
-    static constexpr uint32_t kSampleRateConvertCommand = cmdid::kSampleRateConvert;
+    // The files of commands outside the maps that still run or depend on an effect plug-in:
+    // Real Fade and Sample Rate Convert.
     static constexpr const char* kRealFadeFile = "fx34.kfx";
     static constexpr const char* kRateConvertFilterFile = FixedRowFile(cmdid::kFx17);
 
-    // The program's own effect plug-ins' commands (rows in effects/effect_rows.h).
-    static constexpr uint32_t kBandlimitCommand = cmdid::kBandlimit;
-    static constexpr uint32_t kCompressorCommand = cmdid::kCompressor;
-    static constexpr uint32_t kOverpressCommand = cmdid::kOverpress;
     // Plug-ins found in Kfx/ that no row names get 40100, 40101, … in file-name order.
     static constexpr uint32_t kFirstFoundCommand = 40100;
     static constexpr uint32_t kLastFoundCommand = 40999;

@@ -29,7 +29,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 // left (".name.wav.part").
 bool IsLeftover(const std::string& path) {
     const std::string name = Lower(FileNameOf(path));
-    return name != "clipbord.wav" && (EndsWith(name, ".wav") || EndsWith(name, ".wav.part"));
+    return EndsWith(name, ".wav") || EndsWith(name, ".wav.part");
 }
 
 // The leftovers of `folder`, sorted.

@@ -155,17 +155,17 @@ TEST_F(CommandRouterTest, EffectAndAnalysisRowsGoToTheDocument) {
     const uint32_t kMaxAnalysis = cmdid::kMaxLevel;
     ASSERT_TRUE(doc->Effects().IsAnalysisCommand(kMaxAnalysis));
     EXPECT_FALSE(Router().IsEnabled(kMaxAnalysis));  // no wave
-    EXPECT_FALSE(Router().IsEnabled(EffectTable::kBandlimitCommand));
+    EXPECT_FALSE(Router().IsEnabled(cmdid::kBandlimit));
     env.InstallPlugin("Kan/Max.kan");
     env.InstallPlugin("Kfx/Bandlimit.kfx");
     MakeDocument();
     CommandRouter fresh(*doc);
     OpenStaircase(1000);
     EXPECT_TRUE(fresh.IsEnabled(kMaxAnalysis));
-    EXPECT_TRUE(fresh.IsEnabled(EffectTable::kBandlimitCommand));
+    EXPECT_TRUE(fresh.IsEnabled(cmdid::kBandlimit));
     // An open dialog turns the other effects off and swallows the analysis.
     doc->DialogOpenFlag().store(1);
-    EXPECT_FALSE(fresh.IsEnabled(EffectTable::kBandlimitCommand));
+    EXPECT_FALSE(fresh.IsEnabled(cmdid::kBandlimit));
     EXPECT_FALSE(fresh.Run(kMaxAnalysis));
     doc->DialogOpenFlag().store(0);
     EXPECT_TRUE(fresh.Run(kMaxAnalysis));

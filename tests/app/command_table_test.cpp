@@ -317,7 +317,7 @@ TEST(MenuBarTest, EffectRowsSitWhereTheEffectTableSays) {
             }
         }
     }
-    const auto& compressors = byId[EffectTable::kCompressorCommand];
+    const auto& compressors = byId[cmdid::kCompressor];
     ASSERT_EQ(compressors.size(), 1u);
     EXPECT_EQ(compressors[0]->path, (std::vector<std::string>{"&Dynamics", "&Compressor"}));
 }

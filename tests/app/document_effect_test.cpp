@@ -24,9 +24,9 @@ struct DocumentEffectTest : DocumentTest {
 TEST_F(DocumentEffectTest, APluginEffectAsksForItsKnobsRunsAndRemembersThem) {
     Install("Kfx/Bandlimit.kfx");
     OpenStaircase(2000);
-    ASSERT_TRUE(doc->IsEnabled(EffectTable::kBandlimitCommand));
+    ASSERT_TRUE(doc->IsEnabled(cmdid::kBandlimit));
     env.ui.QueueEffect(std::vector<double>{8000, 1, 100, -6});
-    ASSERT_TRUE(Run(EffectTable::kBandlimitCommand));
+    ASSERT_TRUE(Run(cmdid::kBandlimit));
     const auto request = env.ui.EffectRequests().back();
     EXPECT_EQ(request.title, "Lpf Hpf");
     EXPECT_EQ(request.paramNames,
@@ -39,7 +39,7 @@ TEST_F(DocumentEffectTest, APluginEffectAsksForItsKnobsRunsAndRemembersThem) {
 
     // The next dialog starts where this one ended; Cancel changes nothing.
     env.ui.QueueEffect(std::nullopt);
-    ASSERT_TRUE(Run(EffectTable::kBandlimitCommand));
+    ASSERT_TRUE(Run(cmdid::kBandlimit));
     const auto again = env.ui.EffectRequests().back().values;
     ASSERT_EQ(again.size(), 4u);
     EXPECT_NEAR(again[3], -6.0, 0.5);
@@ -49,10 +49,10 @@ TEST_F(DocumentEffectTest, APluginEffectAsksForItsKnobsRunsAndRemembersThem) {
 
 TEST_F(DocumentEffectTest, EffectCommandsOfMissingPluginsAreDisabled) {
     OpenStaircase(100);
-    EXPECT_FALSE(doc->IsEnabled(EffectTable::kBandlimitCommand));
+    EXPECT_FALSE(doc->IsEnabled(cmdid::kBandlimit));
     EXPECT_FALSE(doc->IsEnabled(kSampleRateConvert));  // no fx17.kfx
     EXPECT_FALSE(doc->IsEnabled(kAutoMaximize));       // no FitMean.kan
-    EXPECT_FALSE(doc->OnCommand(EffectTable::kBandlimitCommand));
+    EXPECT_FALSE(doc->OnCommand(cmdid::kBandlimit));
 }
 
 TEST_F(DocumentEffectTest, RealMixAddsTheClipboardIntoTheSelection) {

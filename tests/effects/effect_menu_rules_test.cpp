@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kDisabled},
         RuleCase{"NoMenuItemEffect", cmdid::kFx17, true, false, false, true, {}, kEnabled},
         RuleCase{
-            "SystemPlugin", EffectTable::kBandlimitCommand, true, false, false, true, {}, kEnabled},
+            "SystemPlugin", cmdid::kBandlimit, true, false, false, true, {}, kEnabled},
         RuleCase{"SystemPluginWhileDialogOpen",
-                 EffectTable::kOverpressCommand,
+                 cmdid::kOverpress,
                  true,
                  false,
                  true,

@@ -88,9 +88,9 @@ TEST(EffectTableTest, EffectMapHoldsTheThirtyThreeTableCommandsThenTheSystemPlug
         EXPECT_FALSE(table.IsAnalysisCommand(e.command));
     }
     const std::vector<ExpectedRow> system = {
-        {EffectTable::kBandlimitCommand, "Lpf Hpf...", "Bandlimit.kfx", kFilter},
-        {EffectTable::kCompressorCommand, "Compressor...", "Compressor.kfx", kCompressor},
-        {EffectTable::kOverpressCommand, "Minus Compressor...", "Overpress.kfx", kCompressor},
+        {cmdid::kBandlimit, "Lpf Hpf...", "Bandlimit.kfx", kFilter},
+        {cmdid::kCompressor, "Compressor...", "Compressor.kfx", kCompressor},
+        {cmdid::kOverpress, "Minus Compressor...", "Overpress.kfx", kCompressor},
     };
     for (size_t i = 0; i < system.size(); ++i) {
         const EffectRow& row = rows[kExpectedEffects.size() + i];
@@ -105,8 +105,8 @@ TEST(EffectTableTest, EffectMapHoldsTheThirtyThreeTableCommandsThenTheSystemPlug
 
 TEST(EffectTableTest, SystemCommandsLieOutsideEveryBlockOfMenuAndFrameworkCommands) {
     const EffectTable table;
-    for (uint32_t command : {EffectTable::kBandlimitCommand, EffectTable::kCompressorCommand,
-                             EffectTable::kOverpressCommand, EffectTable::kFirstFoundCommand,
+    for (uint32_t command : {cmdid::kBandlimit, cmdid::kCompressor,
+                             cmdid::kOverpress, EffectTable::kFirstFoundCommand,
                              EffectTable::kLastFoundCommand}) {
         EXPECT_TRUE(command > 33100 && command < 57344) << command;
     }
@@ -137,7 +137,7 @@ TEST(EffectTableTest, CommandsOutsideTheMapsAreNotFound) {
     const EffectTable table;
     // Real Fade and Sample Rate Convert name plug-in files but have handlers of their own;
     // Normalize and Auto Maximize name analysis files directly.
-    for (uint32_t command : {EffectTable::kRealFadeCommand, EffectTable::kSampleRateConvertCommand,
+    for (uint32_t command : {cmdid::kRealFade, cmdid::kSampleRateConvert,
                              32779u, 32798u, 0u, 156u, 40000u, 40100u}) {
         EXPECT_EQ(table.FindEffect(command), nullptr) << command;
         EXPECT_EQ(table.FindAnalysis(command), nullptr) << command;

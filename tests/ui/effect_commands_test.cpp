@@ -108,9 +108,9 @@ TEST_F(EffectCommandsTest, OkRunsTheEffectAndCancelChangesNothing) {
         // First, while the wave still begins and ends in silence.
         {cmdid::kBothEndsSilenceDelete, false, turnDown({"knob1", "knob3"})},
         {cmdid::kBothEndsSilenceInsert, false, {}},
-        {EffectTable::kBandlimitCommand, false, {}},
-        {EffectTable::kCompressorCommand, false, {}},
-        {EffectTable::kOverpressCommand, false, {}},
+        {cmdid::kBandlimit, false, {}},
+        {cmdid::kCompressor, false, {}},
+        {cmdid::kOverpress, false, {}},
         {cmdid::kRealFade, true, turnDown({"knob0"})},
         {cmdid::kAutoMaximize, false, {}},
         {cmdid::kSampleRateConvert, false, {}},

@@ -117,7 +117,7 @@ TEST_F(MainFrameTest, MenusShowTheDocumentsStateWhenTheyOpen) {
         {cmdid::kUndo, false, false, false, false},
         {cmdid::kExit, true, true, true, false},
         {cmdid::kNormalize, false, true, true, false},
-        {EffectTable::kBandlimitCommand, false, true, true, false},
+        {cmdid::kBandlimit, false, true, true, false},
         {kAverage, false, true, true, false},
         // The frame's own commands do not depend on the document.
         {kReadMe, true, true, true, true},
@@ -207,9 +207,9 @@ TEST_F(MainFrameTest, CommandsOfMissingPlugInsLeaveTheMenus) {
     std::filesystem::copy_file(BuiltFile("Kfx/Bandlimit.kfx"),
                                env.folders.program + "Kfx/Extra.kfx");
     Start();
-    EXPECT_TRUE(InMenu({"&Dynamics", "&Compressor"}, EffectTable::kCompressorCommand));
-    EXPECT_FALSE(InMenu({"&Dynamics", "&Compressor"}, EffectTable::kOverpressCommand));
-    EXPECT_FALSE(InMenu({"&Filter"}, EffectTable::kBandlimitCommand));
+    EXPECT_TRUE(InMenu({"&Dynamics", "&Compressor"}, cmdid::kCompressor));
+    EXPECT_FALSE(InMenu({"&Dynamics", "&Compressor"}, cmdid::kOverpress));
+    EXPECT_FALSE(InMenu({"&Filter"}, cmdid::kBandlimit));
     EXPECT_FALSE(InMenu({"&Dynamics"}, cmdid::kVolume));         // fx01.kfx
     EXPECT_FALSE(InMenu({"&Edit"}, cmdid::kSampleRateConvert));  // its filter fx17.kfx is missing
     EXPECT_FALSE(InMenu({"&Analysis"}, kAverage));               // MeanLevel.kan is missing

@@ -54,9 +54,9 @@ TEST_F(MenuTextTest, TheFileRenamesItemsAndMenusThatKeepWorking) {
     // A key without the hint renames too; the key itself is unchanged.
     EXPECT_EQ(Item(cmdid::kUndo)->text(), "&Rückgängig");
     EXPECT_EQ(Item(cmdid::kUndo)->shortcut(), QKeySequence("Ctrl+Z"));
-    EXPECT_EQ(Item(EffectTable::kCompressorCommand)->text(), "Kompressor...");
+    EXPECT_EQ(Item(cmdid::kCompressor)->text(), "Kompressor...");
     // Overpress.kfx is missing: its item goes, renamed or not.
-    EXPECT_FALSE(InMenu({"&Dynamics", "&Compressor"}, EffectTable::kOverpressCommand));
+    EXPECT_FALSE(InMenu({"&Dynamics", "&Compressor"}, cmdid::kOverpress));
 
     // The renamed menus are found by their built-in titles and still hold their commands.
     EXPECT_TRUE(InMenu({"&Edit", "C&onnection"}, cmdid::kConnectAfter));
