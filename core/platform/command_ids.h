@@ -20,6 +20,8 @@ inline constexpr uint32_t kDrawSettingsChanged = 163;
 inline constexpr uint32_t kWaveChanged = 164;
 // A new document or a freshly loaded file: the view starts over at the left edge.
 inline constexpr uint32_t kInitialUpdate = 165;
+// The play-state indicator: 0 playing, 1 stopped, 3 loop playing, 255 no file (param).
+inline constexpr uint32_t kPlayState = 166;
 inline constexpr uint32_t kCloseProgress = 1009;
 }  // namespace orvando::cmd
 
