@@ -5,15 +5,6 @@
 
 namespace orvando {
 
-LevelMeterBar::LevelMeterBar(QWidget* parent) : QWidget(parent) {
-    setMinimumHeight(24);
-}
-
-void LevelMeterBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(24, 24, 24));
-}
-
 AmplitudeScaleBar::AmplitudeScaleBar(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }

@@ -4,18 +4,6 @@
 
 namespace orvando {
 
-// The bar of the two level meters above the view. The meters themselves are drawn by the
-// level meter widget; until then the bar only keeps its place.
-class LevelMeterBar : public QWidget {
-    Q_OBJECT
-  public:
-    explicit LevelMeterBar(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(400, 24); }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 // The narrow bar at the left of the view that labels its amplitude grid in dB: a red-to-black
 // ground, the channel letter ("C", or "L" and "R") and the level of each grid line, one band
 // for a mono wave, two for a stereo one. Without a wave it is a plain strip.

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
@@ -35,6 +36,7 @@
 #include "effects/effect_table.h"
 #include "ui/customize_sheet.h"
 #include "ui/frame_bars.h"
+#include "ui/level_meter.h"
 #include "ui/menu_builder.h"
 #include "ui/menu_text_table.h"
 #include "ui/orvando_view.h"
@@ -324,8 +326,17 @@ void CMainFrame::BuildBars() {
         dock->setWidget(content);
         addDockWidget(area, dock);
     };
-    bare(new LevelMeterBar(this), QStringLiteral("Level Meter"), QStringLiteral("LevelMeterBar"),
-         Qt::TopDockWidgetArea);
+    meterBar_ = new LevelMeterBar(&settings_, this);
+    bare(meterBar_, QStringLiteral("Level Meter"), QStringLiteral("LevelMeterBar"),
+         Qt::RightDockWidgetArea);
+    router_.SetTarget(CommandOwner::LevelMeter, meterBar_);
+    meterMenu_ = DropDown({cmdid::kChangeMeterRange, cmdid::kResetMeters});
+    // Right clicks on the bar and its controls (see eventFilter).
+    meterBar_->installEventFilter(this);
+    for (int channel = 0; channel < 2; ++channel) {
+        meterBar_->Meter(channel)->installEventFilter(this);
+        meterBar_->ValueText(channel)->installEventFilter(this);
+    }
     scaleBar_ = new AmplitudeScaleBar(this);
     bare(scaleBar_, QStringLiteral("Amplitude Scale"), QStringLiteral("AmplitudeScaleBar"),
          Qt::LeftDockWidgetArea);
@@ -651,6 +662,7 @@ void CMainFrame::OnPostedCommand(uint32_t id, int64_t param) {
             ShowProgress(static_cast<int>(param));
             return;
         case cmdid::kSetOutFormat:
+        case cmdid::kResetMeters:  // the effect dialog's preview starts, a value text's click
             RunCommand(id);
             return;
         default:
@@ -747,7 +759,28 @@ bool CMainFrame::Painted() const {
     return viewPainted_;
 }
 
+LevelMeterFeed* CMainFrame::LeftMeter() const {
+    return meterBar_->Meter(0);
+}
+
+LevelMeterFeed* CMainFrame::RightMeter() const {
+    return meterBar_->Meter(1);
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        // The bar and its meters offer the meters' menu; a value text resets the meters.
+        if (watched == meterBar_ || watched == meterBar_->Meter(0) ||
+            watched == meterBar_->Meter(1)) {
+            meterMenu_->exec(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+        if (watched == meterBar_->ValueText(0) || watched == meterBar_->ValueText(1)) {
+            poster_.Post(Target::MainWindow, cmdid::kResetMeters, 0);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == panes_[kPaneChannels] || watched == panes_[kPaneBits])) {
         poster_.Post(Target::MainWindow, cmdid::kSetOutFormat, 0);

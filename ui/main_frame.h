@@ -26,6 +26,8 @@ class AmplitudeScaleBar;
 class Application;
 class COrvandoDoc;
 class COrvandoView;
+class LevelMeterBar;
+class LevelMeterFeed;
 class Profile;
 class QtPoster;
 class QtUiPort;
@@ -111,6 +113,12 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     QString PaneText(int pane) const;
     QProgressBar* ProgressBar() const { return progress_; }
     AmplitudeScaleBar* ScaleBar() const { return scaleBar_; }
+    LevelMeterBar* MeterBar() const { return meterBar_; }
+    // The meters the play monitor and the recorder feed.
+    LevelMeterFeed* LeftMeter() const;
+    LevelMeterFeed* RightMeter() const;
+    // The meters' pop-up menu: Change Range and Reset.
+    QMenu* MeterMenu() const { return meterMenu_; }
     SystemMonitor* Monitor() const { return monitor_; }
     QToolBar* MonitorBand() const { return monitorBand_; }
     QToolBar* MainToolBar() const { return toolBar_; }
@@ -191,6 +199,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     SystemMonitor* monitor_ = nullptr;
     bool monitorOn_ = false;
     AmplitudeScaleBar* scaleBar_ = nullptr;
+    LevelMeterBar* meterBar_ = nullptr;
+    QMenu* meterMenu_ = nullptr;
     COrvandoView* view_ = nullptr;
     bool viewPainted_ = false;
     QMenu* markMenu_ = nullptr;

@@ -33,7 +33,7 @@ bool LetterShown(const QImage& shot, const QColor& colour) {
 TEST(ScreenshotTest, TheProgramOpensItsFileAndPaintsTheWindow) {
     const struct {
         uint16_t channels;
-        QColor shown;   // the letter(s) the strip has ...
+        QColor shown;  // the letter(s) the strip has ...
         QColor shown2;
         QColor absent;  // ... and one it must not have
     } cases[] = {
@@ -70,12 +70,13 @@ TEST(ScreenshotTest, TheProgramOpensItsFileAndPaintsTheWindow) {
         ASSERT_TRUE(image.load(QString::fromStdString(shot))) << shot;
         EXPECT_GE(image.width(), 640);
         EXPECT_GE(image.height(), 500);
-        // The middle of the window is the view, with the wave drawn in the line colour; the
-        // left strip names the channels.
+        // A quarter of the way across the window is the view, with the wave drawn in the line
+        // colour (the second's wave may end short of the middle, at a zoom that fits it
+        // beside the level meters); the left strip names the channels.
         const QColor line = COrvandoView::FromColorRef(COrvandoView::kDefaultLineColor);
         int linePixels = 0;
         for (int y = 0; y < image.height(); ++y)
-            linePixels += image.pixelColor(image.width() / 2, y) == line;
+            linePixels += image.pixelColor(image.width() / 4, y) == line;
         EXPECT_GT(linePixels, 10) << c.channels << " channels";
         const QColor ground = image.pixelColor(2, image.height() / 2);
         EXPECT_GT(ground.red(), 0);
