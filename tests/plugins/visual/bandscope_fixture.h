@@ -51,9 +51,9 @@ struct Point {
     int32_t y = -1;
 };
 
-// The highest green pixel of column x below the title band's top (y ≥ 10), or -1.
+// The highest green pixel of column x, or -1.
 inline int32_t CurveTop(const PixelCanvas& picture, int32_t x) {
-    for (int32_t y = 10; y < picture.Height(); ++y)
+    for (int32_t y = 0; y < picture.Height(); ++y)
         if (picture.At(x, y) == kGreen) return y;
     return -1;
 }

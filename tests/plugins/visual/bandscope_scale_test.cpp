@@ -30,7 +30,9 @@ TEST(BandscopeLibrary, NeedsOnlyTheCAndCxxRuntimeAndMathLibraries) {
         EXPECT_TRUE(allowed.count(library)) << library;
 }
 
-TEST(BandscopeLibrary, OneObjectAtVersionOneCreatedWithItsSizes) {
+// The sizes are there from the start, for a host that asks before Create; a Draw before
+// Create draws nothing.
+TEST(BandscopeLibrary, OneObjectAtVersionOneWithItsSizesAndCanvas) {
     Library library;
     Visual* visual = nullptr;
     ASSERT_NO_FATAL_FAILURE(LoadBandscope(library, visual));
@@ -43,16 +45,27 @@ TEST(BandscopeLibrary, OneObjectAtVersionOneCreatedWithItsSizes) {
     EXPECT_EQ(visual->canvas, nullptr);
 
     PixelCanvas target(340, 280);
-    visual->Create(target);
+    target.FillRect(0, 0, 340, 280, 0x0000FF);
+    visual->SetSize(340, 280);
+    const Block silence = Silence();
+    visual->Draw(target, silence.data());
+    EXPECT_EQ(target.At(100, 260), 0x0000FFu);
+
+    for (int created = 0; created < 2; ++created) {
+        SCOPED_TRACE(created ? "created" : "constructed");
+        EXPECT_EQ(visual->minWidth, 171);
+        EXPECT_EQ(visual->minHeight, 100);
+        EXPECT_EQ(visual->maxWidth, 340);
+        EXPECT_EQ(visual->maxHeight, 280);
+        if (!created) visual->Create(target);
+    }
     EXPECT_EQ(visual->created, 1);
-    EXPECT_EQ(visual->minWidth, 171);
-    EXPECT_EQ(visual->minHeight, 100);
-    EXPECT_EQ(visual->maxWidth, 340);
-    EXPECT_EQ(visual->maxHeight, 280);
     const auto* canvas = dynamic_cast<const PixelCanvas*>(visual->canvas.get());
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->Width(), 340);
     EXPECT_EQ(canvas->Height(), 280);
+    // Create shows the empty background at once.
+    EXPECT_EQ(target.At(100, 100), 0u);
 }
 
 // An impulse in the middle of the block has the same magnitude in every bin, so the curve is
