@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -38,6 +39,22 @@ TEST_F(BandscopeTest, SinePeakStaysPutAtEveryPhase) {
     }
     EXPECT_GT(first.y, 10);
     EXPECT_LT(first.y, 200);
+}
+
+// A float wave may hold infinite or undefined samples: such a block draws nothing, and
+// nothing of it stays held for the pictures after it.
+TEST_F(BandscopeTest, BlocksWithNonFiniteSamplesLeaveNothingHeld) {
+    for (float bad :
+         {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        Resize(340, 280);
+        Block broken = Sine(8192, kBin);
+        broken[300].left = bad;
+        EXPECT_EQ(CurvePeak(Draw(broken)).y, 260);
+        const Point peak = CurvePeak(Draw(Sine(8192, kBin)));
+        EXPECT_EQ(peak.x, kBinColumns[0]);
+        EXPECT_GT(peak.y, 10);
+    }
 }
 
 // Full scale on both channels comes close to the top grid line (y = 10), within a tenth of
