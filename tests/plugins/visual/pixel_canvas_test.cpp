@@ -5,21 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvando::test {
 namespace {
 
-// The pixels of `colour` as "x,y" in row order.
-std::vector<std::pair<int32_t, int32_t>> PixelsOf(const PixelCanvas& canvas, uint32_t colour) {
-    std::vector<std::pair<int32_t, int32_t>> at;
+using Pixels = std::vector<std::pair<int32_t, int32_t>>;
+
+// The places (x, y) of the pixels of `colour`, row by row.
+Pixels PixelsOf(const PixelCanvas& canvas, uint32_t colour) {
+    Pixels at;
     for (int32_t y = 0; y < canvas.Height(); ++y)
         for (int32_t x = 0; x < canvas.Width(); ++x)
             if (canvas.At(x, y) == colour) at.emplace_back(x, y);
     return at;
 }
-
-using Pixels = std::vector<std::pair<int32_t, int32_t>>;
 
 TEST(PixelCanvas, LinesDrawBothEndsClippedAndContinueFromTheirEnd) {
     PixelCanvas canvas(6, 4);
