@@ -362,8 +362,8 @@ TEST_F(PlayerTest, TheBufferLengthComesFromTheSetting) {
 }
 
 TEST_F(PlayerTest, TheStateIndicatorAndTheMonitorFollowPlayback) {
-    TickThread monitor;
     QueuePoster ticks;
+    TickThread monitor;
     monitor.Setup(&ticks, Target::VisualWindow, cmd::kMonitorTick, 26);
     player->SetMonitor(&monitor);
     env.poster.Take();
@@ -382,6 +382,7 @@ TEST_F(PlayerTest, TheStateIndicatorAndTheMonitorFollowPlayback) {
     EXPECT_EQ(player->GetPosition(), 0u);
     player->Play();
     EXPECT_EQ(output->Opens(), 2);
+    player->SetMonitor(nullptr);
 }
 
 // ---- a card that fails ----
