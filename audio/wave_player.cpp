@@ -247,7 +247,9 @@ bool WavePlayer::EndTest() {
         if (position >= Length()) PostStop(cmd::kStopPlay);
         return true;
     }
-    if (position < end_.load()) return true;
+    // An edit may have left the range reaching past a shorter wave, where the position (held
+    // to the length) would never arrive.
+    if (position < std::min(end_.load(), Length())) return true;
     if (!loop_.load()) {
         PostStop(cmd::kStopPlay);
         return true;
