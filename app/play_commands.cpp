@@ -19,7 +19,8 @@ bool PlayCommands::Run(uint32_t id) {
             player_.Stop();
             player_.SetRange(0, doc_.Store().Format().GetLength());
             Run(cmdid::kPlay);
-            player_.SetToEndOfFile();
+            // Only a playback clears it again: a refused start must not leave it set.
+            if (player_.IsPlaying()) player_.SetToEndOfFile();
             return true;
         case cmdid::kPlayLoop:
         case cmd::kLoopPlaySelection:

@@ -63,7 +63,7 @@ constexpr int kRecentFileLength = 48;
 
 // The blank texts whose widths the panes start from, and what pane 2 says without a wave.
 constexpr const char* kNoFile = " No  File ";
-constexpr int kPaneBlanks[] = {0, 15, 0, 9, 13, 5, 11, 14};
+constexpr int kPaneBlanks[] = {0, 15, 0, 9, 13, 5, 11, 0};
 
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -293,9 +293,12 @@ void CMainFrame::BuildStatusBar() {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         const QString blank = pane == kPaneChannels ? QString::fromUtf8(kNoFile)
                                                     : QString(kPaneBlanks[pane], QLatin1Char(' '));
-        // The blank text sets the least width; a longer text widens its pane.
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(blank) + 6);
-        label->setText(blank);
+        // The blank text sets the least width; a longer text widens its pane. The play state
+        // is as wide as its longest text, so the panes do not move as it changes.
+        const QString widest =
+            pane == kPanePlayState ? PlayStateText(WavePlayer::kLoopPlaying) + "  " : blank;
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 6);
+        label->setText(pane == kPanePlayState ? QString() : blank);
         label->installEventFilter(this);
         bar.addPermanentWidget(label);
         panes_[static_cast<size_t>(pane)] = label;

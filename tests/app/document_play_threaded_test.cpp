@@ -157,6 +157,26 @@ TEST_F(DocumentPlayTest, PlayAllPlaysToTheEndAndThenStops) {
         ASSERT_EQ(lefts[i], StairLeft(i)) << i;
 }
 
+// A Play All the card refused leaves no trace: the next playback of a region still ends at
+// the region's end.
+TEST_F(DocumentPlayTest, ARefusedPlayAllLeavesTheNextPlaybackItsOwnEnd) {
+    OpenStaircase(20000);
+    NullOutputSystem::Faults busy;
+    busy.openError = "The device is busy.";
+    output.SetFaults(busy);
+    EXPECT_TRUE(Run(kPlayAll));
+    EXPECT_FALSE(Player().IsPlaying());
+    EXPECT_EQ(StopMessages(), std::vector<std::string>{"The device is busy."});
+    output.SetFaults({});
+    Select(1000, 5000);
+    delivered.clear();
+    EXPECT_TRUE(Run(kPlayRegion));
+    Advance(6000);
+    EXPECT_TRUE(Delivered(cmd::kStopPlay));
+    EXPECT_FALSE(Player().IsPlaying());
+    EXPECT_GE(Player().Start(), 5000u);
+}
+
 // Doubles the left side only: a frame heard through it is plainly processed.
 class LeftDoubler : public FrameEffect {
   public:
