@@ -13,9 +13,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QToolBar>
@@ -44,6 +46,7 @@
 #include "ui/splash_window.h"
 #include "ui/system_monitor.h"
 #include "ui/toolbar_icons.h"
+#include "ui/visual_window.h"
 #include "view/time_format.h"
 #include "view/wave_view_model.h"
 
@@ -127,6 +130,7 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
     BuildStatusBar();
     BuildBars();
     RestorePlacement();
+    BuildVisualWindow();
     UpdateTitle();
     UpdateCommandStates();
 
@@ -329,6 +333,17 @@ void CMainFrame::BuildBars() {
     scaleBar_ = new AmplitudeScaleBar(this);
     bare(scaleBar_, QStringLiteral("Amplitude Scale"), QStringLiteral("AmplitudeScaleBar"),
          Qt::LeftDockWidgetArea);
+}
+
+void CMainFrame::BuildVisualWindow() {
+    visual_ =
+        new VisualWindow(this, settings_, app_.GetFolders(), poster_, doc_.Store().PlayReader());
+    // The play tick reaches the view at once, as a sent message would.
+    visual_->Monitor().SetViewTick([this] {
+        PostedCommandEvent tick(cmd::kPlayTick, 0);
+        QCoreApplication::sendEvent(view_, &tick);
+    });
+    router_.SetTarget(CommandOwner::VisualWindow, visual_);
 }
 
 QMenu* CMainFrame::SubMenu(const QString& title, const std::vector<uint32_t>& ids) {
@@ -676,7 +691,10 @@ void CMainFrame::ShowFormat(int64_t param) {
     panes_[kPaneChannels]->setText(QString::fromUtf8(text));
     scaleBar_->SetChannels(channels);
     if (bits != 0) panes_[kPaneBits]->setText(Printf(" %d Bit ", bits));
-    if (rate != 0) panes_[kPaneRate]->setText(QString::asprintf(" %u Hz", rate));
+    if (rate != 0) {
+        panes_[kPaneRate]->setText(QString::asprintf(" %u Hz", rate));
+        visual_->SetRate(static_cast<int>(rate));
+    }
 }
 
 void CMainFrame::ShowNoFile() {
@@ -764,9 +782,27 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     SavePlacement();
     monitor_->SavePosition();
+    visual_->SaveOnClose();
     stateTimer_.stop();
     event->accept();
     emit Closed();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The first move is the window's placing at its start.
+    if (!moved_) {
+        moved_ = true;
+        return;
+    }
+    visual_->FollowOwner();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    visual_->ShowIfUsed();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -31,6 +31,7 @@ class QtPoster;
 class QtUiPort;
 class SystemMonitor;
 class UiPort;
+class VisualWindow;
 
 // The program's main window: the menus and the tool bar that run the document's commands,
 // the status bar with its panes and the progress bar, the system monitor, the level meter
@@ -112,6 +113,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     QProgressBar* ProgressBar() const { return progress_; }
     AmplitudeScaleBar* ScaleBar() const { return scaleBar_; }
     SystemMonitor* Monitor() const { return monitor_; }
+    // The visual window, which is also the play monitor (its ticker goes to the player).
+    VisualWindow* GetVisualWindow() const { return visual_; }
     QToolBar* MonitorBand() const { return monitorBand_; }
     QToolBar* MainToolBar() const { return toolBar_; }
     QWidget* ViewArea() const;
@@ -131,6 +134,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +148,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     void BuildStatusBar();
     void BuildBars();
     void BuildViewMenus();
+    void BuildVisualWindow();
     QMenu* SubMenu(const QString& title, const std::vector<uint32_t>& ids);
     void RestorePlacement();
     void SavePlacement();
@@ -191,6 +197,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     SystemMonitor* monitor_ = nullptr;
     bool monitorOn_ = false;
     AmplitudeScaleBar* scaleBar_ = nullptr;
+    VisualWindow* visual_ = nullptr;
+    bool moved_ = false;
+    bool shown_ = false;
     COrvandoView* view_ = nullptr;
     bool viewPainted_ = false;
     QMenu* markMenu_ = nullptr;
