@@ -802,7 +802,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    visual_->ShowIfUsed();
+    // Once the main window is up, so that the window manager keeps its tool window above it.
+    QTimer::singleShot(0, visual_, &VisualWindow::ShowIfUsed);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
