@@ -45,6 +45,11 @@ VisualWindow::VisualWindow(QWidget* owner, Profile& settings, const Folders& fol
            settings_.GetInt(kSection, kHeightKey, kDefaultHeight));
     LoadCurrent();
     FollowOwner();
+    // A window that does not follow the main window opens where it was closed.
+    const int follow = settings_.GetInt(kFollowSection, kFollowKey, kKeptOffset);
+    if (follow != kDocked && follow != kKeptOffset)
+        move(settings_.GetInt(kSection, kScreenXKey, x()),
+             settings_.GetInt(kSection, kScreenYKey, y()));
     poster_.Register(Target::VisualWindow, this);
 }
 

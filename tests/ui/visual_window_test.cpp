@@ -238,7 +238,9 @@ TEST_F(VisualWindowTest, TheWindowFollowsTheMainWindowAsMoveWithOvSays) {
     }
 }
 
-TEST_F(VisualWindowTest, ClosingWritesThePlaceAndThePlugIn) {
+// A window that does not follow the main window opens where it was closed.
+TEST_F(VisualWindowTest, ClosingWritesThePlaceAndThePlugInWhichTheNextStartTakes) {
+    env.profile->WriteInt("Visual", "MoveWithOv", 0);
     StartWith("Green", 1);
     Window().ChooseMenuCommand(cmdid::kFirstVisualPlugin);
     Window().move(210, 170);
@@ -248,6 +250,12 @@ TEST_F(VisualWindowTest, ClosingWritesThePlaceAndThePlugIn) {
     EXPECT_EQ(Setting("VisualDlg", "PosY"), 170);
     EXPECT_EQ(env.profile->GetString("VisualDlg", "Plugin", ""), "Blue");
     EXPECT_FALSE(Window().Monitor().Ticker().Running());
+    Stop();
+
+    Start();
+    Pump();
+    EXPECT_EQ(Window().CurrentName(), "Blue");
+    EXPECT_EQ(Window().pos(), QPoint(210, 170));
 }
 
 }  // namespace
