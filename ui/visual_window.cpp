@@ -41,10 +41,8 @@ VisualWindow::VisualWindow(QWidget* owner, Profile& settings, const Folders& fol
     setWindowTitle(QStringLiteral("Visual"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     grip_ = new QSizeGrip(this);
-    resize(settings_.GetInt(kSection, kWidthKey, kDefaultWidth),
-           settings_.GetInt(kSection, kHeightKey, kDefaultHeight));
-    LoadCurrent();
     FollowOwner();
+    LoadCurrent();
     // A window that does not follow the main window opens where it was closed.
     const int follow = settings_.GetInt(kFollowSection, kFollowKey, kKeptOffset);
     if (follow != kDocked && follow != kKeptOffset)
@@ -70,7 +68,9 @@ void VisualWindow::LoadCurrent() {
         visual->Create(face_);
         if (rate_ > 0) visual->SetRate(rate_);
         setMinimumSize(visual->minWidth, visual->minHeight);
-        setMaximumSize(visual->maxWidth, visual->maxHeight);
+        // A plug-in that leaves its largest size at 0 has none.
+        setMaximumSize(visual->maxWidth > 0 ? visual->maxWidth : QWIDGETSIZE_MAX,
+                       visual->maxHeight > 0 ? visual->maxHeight : QWIDGETSIZE_MAX);
     } else {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

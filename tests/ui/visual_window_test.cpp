@@ -95,6 +95,14 @@ TEST_F(VisualWindowTest, TheWindowStaysWithinThePlugInsLimits) {
     }
 }
 
+TEST_F(VisualWindowTest, APlugInWithoutLimitsLeavesTheWindowItsSize) {
+    InstallTestVisual(env.folders.program, "Unsized.kvs", "Unsized.kvs");
+    StartWith("Unsized", 1);
+    ASSERT_NE(Window().CurrentVisual(), nullptr);
+    EXPECT_EQ(Window().size(), QSize(360, 240));
+    EXPECT_EQ(Window().CurrentVisual()->width, 360);
+}
+
 TEST_F(VisualWindowTest, UseVisualShowsAndHidesTheWindowWithItsCheckMark) {
     StartWith("Green", 0);
     QAction* item = frame->CommandAction(cmdid::kUseVisual);
