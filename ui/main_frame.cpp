@@ -14,9 +14,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QToolBar>
@@ -47,6 +49,7 @@
 #include "ui/splash_window.h"
 #include "ui/system_monitor.h"
 #include "ui/toolbar_icons.h"
+#include "ui/visual_window.h"
 #include "view/time_format.h"
 #include "view/wave_view_model.h"
 
@@ -132,6 +135,7 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
     BuildStatusBar();
     BuildBars();
     RestorePlacement();
+    BuildVisualWindow();
     UpdateTitle();
     UpdateCommandStates();
 
@@ -346,6 +350,17 @@ void CMainFrame::BuildBars() {
     scaleBar_ = new AmplitudeScaleBar(this);
     bare(scaleBar_, QStringLiteral("Amplitude Scale"), QStringLiteral("AmplitudeScaleBar"),
          Qt::LeftDockWidgetArea);
+}
+
+void CMainFrame::BuildVisualWindow() {
+    visual_ =
+        new VisualWindow(this, settings_, app_.GetFolders(), poster_, doc_.Store().PlayReader());
+    // The play tick reaches the view at once, as a sent message would.
+    visual_->Monitor().SetViewTick([this] {
+        PostedCommandEvent tick(cmd::kPlayTick, 0);
+        QCoreApplication::sendEvent(view_, &tick);
+    });
+    router_.SetTarget(CommandOwner::VisualWindow, visual_);
 }
 
 QMenu* CMainFrame::SubMenu(const QString& title, const std::vector<uint32_t>& ids) {
@@ -697,7 +712,10 @@ void CMainFrame::ShowFormat(int64_t param) {
     panes_[kPaneChannels]->setText(QString::fromUtf8(text));
     scaleBar_->SetChannels(channels);
     if (bits != 0) panes_[kPaneBits]->setText(Printf(" %d Bit ", bits));
-    if (rate != 0) panes_[kPaneRate]->setText(QString::asprintf(" %u Hz", rate));
+    if (rate != 0) {
+        panes_[kPaneRate]->setText(QString::asprintf(" %u Hz", rate));
+        visual_->SetRate(static_cast<int>(rate));
+    }
 }
 
 void CMainFrame::ShowNoFile() {
@@ -820,9 +838,28 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     SavePlacement();
     monitor_->SavePosition();
+    visual_->SaveOnClose();
     stateTimer_.stop();
     event->accept();
     emit Closed();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The first move is the window's placing at its start.
+    if (!moved_) {
+        moved_ = true;
+        return;
+    }
+    visual_->FollowOwner();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // Once the main window is up, so that the window manager keeps its tool window above it.
+    QTimer::singleShot(0, visual_, &VisualWindow::ShowIfUsed);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -33,6 +33,7 @@ class QtPoster;
 class QtUiPort;
 class SystemMonitor;
 class UiPort;
+class VisualWindow;
 
 // The program's main window: the menus and the tool bar that run the document's commands,
 // the status bar with its panes and the progress bar, the system monitor, the level meter
@@ -131,6 +132,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     // The meters' pop-up menu: Change Range and Reset.
     QMenu* MeterMenu() const { return meterMenu_; }
     SystemMonitor* Monitor() const { return monitor_; }
+    // The visual window, which is also the play monitor (its ticker goes to the player).
+    VisualWindow* GetVisualWindow() const { return visual_; }
     QToolBar* MonitorBand() const { return monitorBand_; }
     QToolBar* MainToolBar() const { return toolBar_; }
     QWidget* ViewArea() const;
@@ -150,6 +153,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,6 +167,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     void BuildStatusBar();
     void BuildBars();
     void BuildViewMenus();
+    void BuildVisualWindow();
     QMenu* SubMenu(const QString& title, const std::vector<uint32_t>& ids);
     void RestorePlacement();
     void SavePlacement();
@@ -212,6 +218,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     AmplitudeScaleBar* scaleBar_ = nullptr;
     LevelMeterBar* meterBar_ = nullptr;
     QMenu* meterMenu_ = nullptr;
+    VisualWindow* visual_ = nullptr;
+    bool moved_ = false;
+    bool shown_ = false;
     COrvandoView* view_ = nullptr;
     bool viewPainted_ = false;
     QMenu* markMenu_ = nullptr;

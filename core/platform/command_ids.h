@@ -174,6 +174,10 @@ inline constexpr uint32_t kMultimedia = 32887;
 inline constexpr uint32_t kVolumeControl = 33013;
 inline constexpr uint32_t kQuillet = 32808;
 inline constexpr uint32_t kSystemMonitor = 32919;
+// The visual window's pop-up menu: its plug-ins (the first and up to nine more after it),
+// and Customize.
+inline constexpr uint32_t kFirstVisualPlugin = 57356;
+inline constexpr uint32_t kVisualCustomize = 33011;
 // The level meters.
 inline constexpr uint32_t kChangeMeterRange = 32885;
 inline constexpr uint32_t kResetMeters = 32925;

@@ -9,7 +9,7 @@ struct Folders;
 // A shared library loaded by path with dlopen and unloaded by the destructor. Relative
 // paths resolve against the program folder, never the current directory.
 class Library {
-public:
+  public:
     Library() = default;
     ~Library();
     Library(const Library&) = delete;
@@ -23,6 +23,8 @@ public:
     bool Open(const std::string& absolutePath);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
+    // The loader's handle, for a plug-in that looks itself up through it; nullptr when closed.
+    void* Handle() const { return handle_; }
 
     // The address of an exported symbol, or nullptr.
     void* Symbol(const std::string& name) const;
@@ -33,7 +35,7 @@ public:
 
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string error_;
 };

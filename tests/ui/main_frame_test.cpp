@@ -262,6 +262,8 @@ TEST_F(MainFrameTest, APartThatTheProgramGainsSwitchesItsCommandsOn) {
     } player, visual;
     Start();
     Open(wave);
+    // The window has its visual window now: take it away to see a program without one.
+    frame->Router().SetTarget(CommandOwner::VisualWindow, nullptr);
     frame->UpdateCommandStates();
     QAction* play = frame->CommandAction(cmdid::kPlay);
     QAction* useVisual = frame->CommandAction(cmdid::kUseVisual);
