@@ -48,7 +48,6 @@ void EditCommands::AfterVersionSwitch() {
     else
         doc_.StartPeakScan();
     doc_.RestorePlayRange();
-    doc_.PassRate();
 }
 
 void EditCommands::Cut() {

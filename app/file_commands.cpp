@@ -150,7 +150,6 @@ bool FileCommands::OnOpenDocument(const std::string& path) {
     selection.end = 0;
     selection.channel = SelectionRange::kBoth;
     doc_.RestorePlayRange();
-    doc_.PassRate();
     doc_.Post(Target::View, cmd::kInitialUpdate);
     if (doc_.store_.PeaksFromCache()) {
         doc_.PostUpdate();

@@ -258,9 +258,6 @@ void COrvandoDoc::PlayAfterOpen() {
     playCommands_->Run(cmdid::kPlay);
 }
 
-// The visual window and the main window take the rate when they exist.
-void COrvandoDoc::PassRate() {}
-
 void COrvandoDoc::PostFormatStatus() {
     if (!HasWave()) return;
     WaveFormatInfo& format = store_.Format();

@@ -119,7 +119,6 @@ class COrvandoDoc : public CommandTarget {
     void RestorePlayRange();
     void PostFormatStatus();
     void ResetSelection();
-    void PassRate();
     void RememberFolder(const std::string& path);
     void StopPlayback();
     void DetachPlayer();

@@ -159,6 +159,11 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
 }
 
 CMainFrame::~CMainFrame() {
+    // The play monitor's ticker goes with this window; the document's player outlives it.
+    if (WavePlayer* player = doc_.Player()) {
+        player->Stop();
+        player->SetMonitor(nullptr);
+    }
     poster_.Register(Target::MainWindow, nullptr);
     ui_.SetParent(nullptr);
 }
@@ -360,6 +365,9 @@ void CMainFrame::BuildVisualWindow() {
         PostedCommandEvent tick(cmd::kPlayTick, 0);
         QCoreApplication::sendEvent(view_, &tick);
     });
+    visual_->Monitor().SetMeters(LeftMeter(), RightMeter());
+    visual_->Monitor().SetPlayer(doc_.Player());
+    if (doc_.Player()) doc_.Player()->SetMonitor(&visual_->Monitor().Ticker());
     router_.SetTarget(CommandOwner::VisualWindow, visual_);
 }
 
