@@ -1,5 +1,7 @@
 #include "ui/visual_window.h"
 
+#include <cstdint>
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -105,10 +107,18 @@ void VisualWindow::FollowOwner() {
         case kDocked:
             move(main.x() + main.width(), main.y());
             break;
-        case kKeptOffset:
-            move(main.topLeft() + QPoint(settings_.GetInt(kSection, kOffsetXKey, 0),
-                                         settings_.GetInt(kSection, kOffsetYKey, 0)));
+        case kKeptOffset: {
+            // Until the user has placed it, the window sits beside the main window rather than
+            // over its menu bar.
+            constexpr int kUnset = INT32_MIN;
+            const int dx = settings_.GetInt(kSection, kOffsetXKey, kUnset);
+            const int dy = settings_.GetInt(kSection, kOffsetYKey, kUnset);
+            if (dx == kUnset || dy == kUnset)
+                move(main.x() + main.width(), main.y());
+            else
+                move(main.topLeft() + QPoint(dx, dy));
             break;
+        }
         default:
             break;
     }

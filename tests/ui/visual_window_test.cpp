@@ -246,6 +246,19 @@ TEST_F(VisualWindowTest, TheWindowFollowsTheMainWindowAsMoveWithOvSays) {
     }
 }
 
+// Before the user has placed it, a window that keeps its offset opens beside the main window,
+// not over its menu bar.
+TEST_F(VisualWindowTest, AWindowNeverPlacedOpensBesideTheMainWindow) {
+    StartWith("Green", 1);
+    for (const QPoint place : {QPoint(100, 50), QPoint(160, 90)}) {
+        frame->move(place);
+        Pump();
+    }
+    const QRect main = frame->frameGeometry();
+    EXPECT_EQ(Window().pos(), QPoint(main.x() + main.width(), main.y()));
+    Stop();
+}
+
 // A window that does not follow the main window opens where it was closed.
 TEST_F(VisualWindowTest, ClosingWritesThePlaceAndThePlugInWhichTheNextStartTakes) {
     env.profile->WriteInt("Visual", "MoveWithOv", 0);
