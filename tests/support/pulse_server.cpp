@@ -91,19 +91,24 @@ PulseServer::PulseServer(bool start) {
     std::filesystem::create_directories(dir_ + "run");
     std::filesystem::create_directories(dir_ + "state");
     std::filesystem::permissions(dir_ + "run", std::filesystem::perms::owner_all);
-    WriteFile(dir_ + "test.pa",
-              "load-module module-native-protocol-unix auth-anonymous=1 socket=" + dir_ +
-                  "native\n"
-                  // Without norewinds the monitor loses a part of what was played.
-                  "load-module module-null-sink sink_name=test_sink rate=44100 channels=2 "
-                  "norewinds=1\n"
-                  "set-default-sink test_sink\n"
-                  "set-default-source test_sink.monitor\n");
+    WriteFile(
+        dir_ + "test.pa",
+        "load-module module-native-protocol-unix auth-anonymous=1 auth-cookie-enabled=0 socket=" +
+            dir_ +
+            "native\n"
+            // Without norewinds the monitor loses a part of what was played.
+            "load-module module-null-sink sink_name=test_sink rate=44100 channels=2 "
+            "norewinds=1\n"
+            "set-default-sink test_sink\n"
+            "set-default-source test_sink.monitor\n");
     WriteFile(dir_ + "client.conf", "autospawn = no\n");
+    // Our own (empty) daemon.conf: a home the user cannot read stops the server otherwise.
+    WriteFile(dir_ + "daemon.conf", "");
     ::setenv("PULSE_SERVER", ("unix:" + dir_ + "native").c_str(), 1);
     ::setenv("PULSE_RUNTIME_PATH", (dir_ + "run").c_str(), 1);
     ::setenv("PULSE_STATE_PATH", (dir_ + "state").c_str(), 1);
     ::setenv("PULSE_CLIENTCONFIG", (dir_ + "client.conf").c_str(), 1);
+    ::setenv("PULSE_CONFIG", (dir_ + "daemon.conf").c_str(), 1);
     if (start && !Start(&startError_) && startError_.empty()) startError_ = "not started";
 }
 

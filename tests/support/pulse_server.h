@@ -12,7 +12,8 @@ namespace orvando::test {
 
 // A private PulseAudio server with one null sink, "test_sink", whose monitor gives back what
 // was played bit for bit. It lives in a folder of its own, and this process's PULSE_SERVER,
-// PULSE_RUNTIME_PATH, PULSE_STATE_PATH and PULSE_CLIENTCONFIG point at it, so make it before
+// PULSE_RUNTIME_PATH, PULSE_STATE_PATH, PULSE_CONFIG and PULSE_CLIENTCONFIG point at it (no
+// file of the user's home is read: it need not be readable). Make it before
 // PortAudio initialises (ALSA looks for a server once, when it loads its configuration).
 // Clients never start a server of their own. Works as root and as any other user.
 class PulseServer {

@@ -12,6 +12,7 @@
 
 #include "audio/portaudio/portaudio_system.h"
 #include "tests/support/pulse_server.h"
+#include "tests/support/test_env.h"
 
 namespace orvando {
 namespace {
@@ -55,43 +56,66 @@ bool SilentFrom(const std::vector<int16_t>& recording, size_t from) {
     return true;
 }
 
-// Plays `signal` from a queue of eight buffers refilled as they come back done, as the
-// player's feeder does, until all of it has been taken or `enough` says so. Counts in
-// `taken` the frames of the buffers that came back. False when the device fails or stalls.
-bool PlayQueued(OutputDevice& device, const std::vector<int16_t>& signal,
-                const std::function<bool()>& enough = {}, uint32_t* taken = nullptr) {
-    std::array<OutputBuffer, 8> buffers;
-    const uint32_t frames = static_cast<uint32_t>(signal.size() / 2);
-    uint32_t written = 0;
-    uint32_t back = 0;
-    size_t current = 0;
-    auto write = [&](OutputBuffer& buffer) {
-        buffer.samples = signal.data() + 2 * size_t{written};
-        buffer.frames = std::min(kBufferFrames, frames - written);
-        written += buffer.frames;
-        std::string error;
-        EXPECT_TRUE(device.Write(&buffer, &error)) << error;
-    };
-    for (OutputBuffer& buffer : buffers)
-        if (written < frames) write(buffer);
-    const auto deadline = Clock::now() + std::chrono::duration<double>(frames / double{kRate} + 3);
-    while (back < written && !(enough && enough())) {
-        if (!device.Failure().empty() || Clock::now() > deadline) {
-            device.Reset(nullptr);  // the buffers are ours: the device lets go of them
-            return false;
-        }
-        OutputBuffer& buffer = buffers[current];
-        if (buffer.done.load() == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            continue;
-        }
-        back += buffer.frames;
-        if (taken) *taken = back;
-        if (written < frames) write(buffer);
-        current = (current + 1) % buffers.size();
+// Plays a signal from a queue of eight buffers refilled as they come back done, as the
+// player's feeder does.
+class Feeder {
+  public:
+    Feeder(OutputDevice& device, const std::vector<int16_t>& signal)
+        : device_(device), signal_(signal), frames_(uint32_t(signal.size() / 2)) {}
+    // The buffers are ours: the device lets go of any it still holds.
+    ~Feeder() {
+        if (back_ < written_) device_.Reset(nullptr);
     }
-    return true;
-}
+
+    // Until all of the signal has been taken or `enough` says so; false when the device
+    // fails or stalls.
+    bool Run(const std::function<bool()>& enough = {}) {
+        for (OutputBuffer& buffer : buffers_)
+            if (written_ < frames_) Write(buffer);
+        const auto deadline =
+            Clock::now() + std::chrono::duration<double>(frames_ / double{kRate} + 3);
+        while (back_ < written_ && !(enough && enough())) {
+            if (!device_.Failure().empty() || Clock::now() > deadline) return false;
+            OutputBuffer& buffer = buffers_[current_];
+            if (buffer.done.load() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            back_ += buffer.frames;
+            if (written_ < frames_) Write(buffer);
+            current_ = (current_ + 1) % buffers_.size();
+        }
+        return true;
+    }
+
+    // The frames of the buffers the device has finished with, as of now.
+    uint32_t Taken() const {
+        uint32_t taken = back_;
+        for (size_t k = 0; k < buffers_.size() && taken < written_; ++k) {
+            const OutputBuffer& buffer = buffers_[(current_ + k) % buffers_.size()];
+            if (buffer.done.load() == 0) break;
+            taken += buffer.frames;
+        }
+        return taken;
+    }
+
+  private:
+    void Write(OutputBuffer& buffer) {
+        buffer.samples = signal_.data() + 2 * size_t{written_};
+        buffer.frames = std::min(kBufferFrames, frames_ - written_);
+        written_ += buffer.frames;
+        std::string error;
+        EXPECT_TRUE(device_.Write(&buffer, &error)) << error;
+    }
+
+    OutputDevice& device_;
+    const std::vector<int16_t>& signal_;
+    const uint32_t frames_;
+    std::array<OutputBuffer, 8> buffers_;
+    uint32_t written_ = 0;
+    uint32_t back_ = 0;  // frames of the buffers seen back
+    size_t current_ = 0;
+};
 
 class PortAudioOutputTest : public ::testing::Test {
   protected:
@@ -114,7 +138,7 @@ class PortAudioOutputTest : public ::testing::Test {
 
     // Plays `signal` and waits until all of it has been heard.
     void PlayAll(OutputDevice& device, const std::vector<int16_t>& signal) {
-        ASSERT_TRUE(PlayQueued(device, signal)) << device.Failure();
+        ASSERT_TRUE(Feeder(device, signal).Run()) << device.Failure();
         const uint32_t frames = static_cast<uint32_t>(signal.size() / 2);
         ASSERT_TRUE(WaitUntil([&] { return device.PlayedFrames() >= frames; }, 2));
     }
@@ -150,9 +174,9 @@ TEST_F(PortAudioOutputTest, QueuedBuffersArriveSampleForSampleWithoutGapsOrRepea
 
 TEST_F(PortAudioOutputTest, PlayedFramesIsTheHeardFrameAtTheRealRate) {
     auto device = OpenDevice();
-    const std::vector<int16_t> signal = Staircase(kRate * 3 / 2);
     const uint32_t frames = kRate * 3 / 2;
-    uint32_t taken = 0;
+    const std::vector<int16_t> signal = Staircase(frames);
+    Feeder feeder(*device, signal);
     uint32_t last = 0;
     bool backwards = false;
     uint32_t startPlayed = 0;
@@ -160,32 +184,32 @@ TEST_F(PortAudioOutputTest, PlayedFramesIsTheHeardFrameAtTheRealRate) {
     double rate = 0;
     std::vector<long> lags;
     const auto began = Clock::now();
-    ASSERT_TRUE(PlayQueued(
-        *device, signal,
-        [&] {
-            const uint32_t played = device->PlayedFrames();
-            backwards |= played < last;
-            last = played;
-            // A buffer comes back once it has all been taken: what was taken lies between the
-            // buffers back and one buffer more.
-            if (taken > 0 && played > 0) lags.push_back(long(taken) - long(played));
-            if (startPlayed == 0 && Seconds(began) > 0.25) {
-                startPlayed = played;
-                start = Clock::now();
-            } else if (startPlayed > 0 && rate == 0 && Seconds(start) > 0.8) {
-                rate = (played - startPlayed) / Seconds(start);
-            }
-            return false;
-        },
-        &taken));
+    ASSERT_TRUE(feeder.Run([&] {
+        const uint32_t played = device->PlayedFrames();
+        const uint32_t taken = feeder.Taken();
+        backwards |= played < last;
+        last = played;
+        // Past the start-up, and only where nothing came between the two reads (a busy
+        // machine may stop us there).
+        const uint32_t latency = uint32_t(PortAudioSystem::kLatency * kRate);
+        if (played > 2 * latency && device->PlayedFrames() - played < kRate / 100)
+            lags.push_back(long(taken) - long(played));
+        if (startPlayed == 0 && Seconds(began) > 0.25) {
+            startPlayed = played;
+            start = Clock::now();
+        } else if (startPlayed > 0 && rate == 0 && Seconds(start) > 0.8) {
+            rate = (played - startPlayed) / Seconds(start);
+        }
+        return false;
+    }));
     EXPECT_FALSE(backwards);
     EXPECT_NEAR(rate, kRate, kRate * 0.05);
     ASSERT_FALSE(lags.empty());
     // The lag is the stream's latency (0.1 s asked); what was taken is known only to within
-    // a buffer, so the lag seen is at most the latency and at least a buffer less.
+    // a buffer, so the lag seen is at most the latency and about a buffer less.
     const long latency = long(PortAudioSystem::kLatency * kRate);
     for (long lag : lags) {
-        EXPECT_GT(lag, 0);
+        EXPECT_GT(lag, latency / 4);
         EXPECT_LT(lag, latency * 6 / 5);
     }
     EXPECT_GT(*std::max_element(lags.begin(), lags.end()), latency * 4 / 5);
@@ -297,7 +321,8 @@ TEST_F(PortAudioOutputTest, ALostServerIsAFailureAndTheNextOpenWorksOnceItIsBack
     const std::vector<int16_t> signal = Staircase(5 * kRate);
     const auto start = Clock::now();
     Clock::time_point stopped;
-    EXPECT_FALSE(PlayQueued(*device, signal, [&] {
+    Feeder feeder(*device, signal);
+    EXPECT_FALSE(feeder.Run([&] {
         if (server_.Running() && Seconds(start) > 0.3) {
             server_.Stop();
             stopped = Clock::now();
@@ -378,8 +403,21 @@ TEST(PortAudioNoServerTest, OpenSaysThereIsNoDeviceAndFindsAServerStartedLater) 
 
     std::string why;
     ASSERT_TRUE(server.Start(&why)) << why;
-    EXPECT_FALSE(system.UsableDevices().empty());
     EXPECT_TRUE(device->Open(kRate, &error)) << error;
+    EXPECT_FALSE(system.UsableDevices().empty());
+}
+
+TEST(PulseServerTest, StartsForAnOrdinaryUserWithAnUnreadableHome) {
+    test::TempDir dir;
+    test::AsUnprivilegedUser(dir, [&] {
+        ::setenv("TMPDIR", dir.Path().c_str(), 1);
+        PulseServer server;
+        ASSERT_TRUE(server.Running()) << server.StartError();
+        PortAudioSystem system;
+        EXPECT_FALSE(system.UsableDevices().empty());
+        std::string error;
+        EXPECT_TRUE(system.MakeDevice(-1)->Open(kRate, &error)) << error;
+    });
 }
 
 }  // namespace
