@@ -45,10 +45,11 @@ bool Application::ClaimInstance(const std::string& file, const std::string& runt
     return false;
 }
 
-COrvandoDoc& Application::Start(Poster* poster, UiPort* ui, const std::string& file) {
+COrvandoDoc& Application::Start(Poster* poster, UiPort* ui, const std::string& file,
+                                OutputSystem* output) {
     // The preset folders of the effect dialogs live under Effect/.
     CreateFolder(folders_.InHome("Effect/"));
-    doc_ = std::make_unique<COrvandoDoc>(Services{folders_, &profile_, poster, ui});
+    doc_ = std::make_unique<COrvandoDoc>(Services{folders_, &profile_, poster, ui}, output);
     if (!file.empty()) doc_->Files().OpenPath(file);
     profile_.WriteInt("Kfx", "Language", 0);
     return *doc_;

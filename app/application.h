@@ -11,6 +11,7 @@
 
 namespace orvando {
 
+class OutputSystem;
 class Poster;
 class UiPort;
 
@@ -52,8 +53,10 @@ class Application {
                        UiPort* ui = nullptr);
 
     // Makes the document (its store creates the folders and asks about leftovers), opens
-    // `file` when given, and writes Kfx/Language 0, as every start does.
-    COrvandoDoc& Start(Poster* poster, UiPort* ui, const std::string& file);
+    // `file` when given, and writes Kfx/Language 0, as every start does. The document plays
+    // through `output` (not owned; without one it has no player).
+    COrvandoDoc& Start(Poster* poster, UiPort* ui, const std::string& file,
+                       OutputSystem* output = nullptr);
 
     // The files later starts handed over, each opened as the document in turn (OpenPath
     // offers to save changes first); anything but the absolute path of an existing file is

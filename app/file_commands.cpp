@@ -159,6 +159,7 @@ bool FileCommands::OnOpenDocument(const std::string& path) {
         doc_.store_.Marks().Clear();
         doc_.StartPeakScan();
     }
+    doc_.PlayAfterOpen();
     return true;
 }
 

@@ -19,10 +19,13 @@
 
 namespace orvando {
 
-COrvandoDoc::COrvandoDoc(const Services& services)
+COrvandoDoc::COrvandoDoc(const Services& services, OutputSystem* output)
     : services_(services),
       progress_(services.poster),
       store_(services),
+      player_(output ? std::make_unique<WavePlayer>(*output, store_.PlayReader(), services)
+                     : nullptr),
+      playCommands_(player_ ? std::make_unique<PlayCommands>(*this, *player_) : nullptr),
       runner_(services, progress_, store_.AbortFlag()) {
     effects_.ScanEffectFolder(services_.folders);
     if (services_.profile) {
@@ -221,6 +224,9 @@ void COrvandoDoc::DeliverToMainWindow(const PostedCommand& post) {
     if (post.target != Target::MainWindow) return;
     if (post.id == cmd::kCancelJob) store_.AbortFlag().store(1);
     if (post.id == cmdid::kNew && !IsBusy()) files_.NewDocument();
+    const bool forPlayer =
+        post.id == cmd::kStopPlay || post.id == cmd::kLoopPlaySelection || post.id == cmdid::kStop;
+    if (forPlayer && playCommands_) playCommands_->Run(post.id);
 }
 
 // ---- shared steps ----
@@ -232,10 +238,26 @@ void COrvandoDoc::PostUpdate() {
     PostFormatStatus();
 }
 
-// Playback comes with the player; until then there is no play range to keep.
-void COrvandoDoc::RestorePlayRange() {}
-void COrvandoDoc::StopPlayback() {}
-void COrvandoDoc::DetachPlayer() {}
+void COrvandoDoc::RestorePlayRange() {
+    if (!player_ || player_->IsAttached()) return;
+    player_->Attach();
+    player_->SetRange(0, store_.Format().GetLength());
+}
+
+void COrvandoDoc::StopPlayback() {
+    if (player_) player_->Stop();
+}
+
+void COrvandoDoc::DetachPlayer() {
+    if (player_) player_->Detach();
+}
+
+void COrvandoDoc::PlayAfterOpen() {
+    if (!playCommands_) return;
+    if (services_.profile && services_.profile->GetInt("Play", "OpenSoonPlay", 1) == 0) return;
+    playCommands_->Run(cmdid::kPlay);
+}
+
 // The visual window and the main window take the rate when they exist.
 void COrvandoDoc::PassRate() {}
 

@@ -11,10 +11,12 @@
 #include "app/effect_commands.h"
 #include "app/file_commands.h"
 #include "app/job_runner.h"
+#include "app/play_commands.h"
 #include "app/recent_list.h"
+#include "audio/wave_player.h"
 #include "core/pipeline/runs.h"
-#include "core/platform/poster.h"
 #include "core/platform/job_progress.h"
+#include "core/platform/poster.h"
 #include "core/platform/services.h"
 #include "core/store/wave_store.h"
 #include "effects/effect_dialog_model.h"
@@ -25,6 +27,7 @@ namespace orvando {
 
 class FrameEffect;
 class MergeOperation;
+class OutputSystem;
 class StreamStage;
 struct PostedCommand;
 
@@ -35,7 +38,9 @@ struct PostedCommand;
 // user-interface thread; workers only post.
 class COrvandoDoc : public CommandTarget {
   public:
-    explicit COrvandoDoc(const Services& services);
+    // `output` is the sound cards the player plays through; without it the document has no
+    // player and the play commands are not available.
+    explicit COrvandoDoc(const Services& services, OutputSystem* output = nullptr);
     // Writes the recent folders back; the store deletes the working files.
     ~COrvandoDoc();
     COrvandoDoc(const COrvandoDoc&) = delete;
@@ -55,7 +60,8 @@ class COrvandoDoc : public CommandTarget {
     bool IsCommand(uint32_t id) const;
 
     // What a main window does with the commands posted to it while there is none: Cancel
-    // (cmd::kCancelJob) raises the abort flag, New starts a new document; the rest is for views.
+    // (cmd::kCancelJob) raises the abort flag, New starts a new document, the player's stops
+    // and the preview's loop play go to the play commands; the rest is for views.
     void DeliverToMainWindow(const PostedCommand& post);
 
     // The file commands that a window or the batch program calls directly: OpenPath, NewDocument,
@@ -89,6 +95,9 @@ class COrvandoDoc : public CommandTarget {
     WaveStore& Store() { return store_; }
     const WaveStore& Store() const { return store_; }
     EffectTable& Effects() { return effects_; }
+    // The player and the target of the play commands; nullptr without sound cards.
+    WavePlayer* Player() { return player_.get(); }
+    CommandTarget* PlayerCommands() { return playCommands_.get(); }
     JobProgress& Progress() { return progress_; }
     const RecentList& RecentFolders() const { return recentFolders_; }
     const RecentList& RecentFiles() const { return recentFiles_; }
@@ -103,6 +112,7 @@ class COrvandoDoc : public CommandTarget {
     friend class EditCommands;
     friend class EffectCommands;
     friend class FileCommands;
+    friend class PlayCommands;
 
     // Shared steps of the commands.
     void PostUpdate();
@@ -113,6 +123,8 @@ class COrvandoDoc : public CommandTarget {
     void RememberFolder(const std::string& path);
     void StopPlayback();
     void DetachPlayer();
+    // Play after an open when setting Play/OpenSoonPlay (default 1) says so.
+    void PlayAfterOpen();
     bool SelectionEmpty() const;
     void Post(Target target, uint32_t id, int64_t param = 0);
     void ShowStop(const std::string& text);
@@ -137,11 +149,13 @@ class COrvandoDoc : public CommandTarget {
     void StartPeakScan();
     void JoinBackground();
 
-
     Services services_;
     EffectTable effects_;
     JobProgress progress_;
     WaveStore store_;
+    // Before the runner: a job's worker re-attaches it.
+    std::unique_ptr<WavePlayer> player_;
+    std::unique_ptr<PlayCommands> playCommands_;
     JobRunner runner_;
     double lastAnalysisResult_ = 0.0;
     RecentList recentFolders_{"FileOpen", "Folder%d", 10};

@@ -30,6 +30,7 @@
 #include "app/command_table.h"
 #include "app/orvando_doc.h"
 #include "app/recent_list.h"
+#include "audio/wave_player.h"
 #include "core/platform/poster.h"
 #include "core/platform/profile.h"
 #include "effects/effect_table.h"
@@ -62,7 +63,7 @@ constexpr int kRecentFileLength = 48;
 
 // The blank texts whose widths the panes start from, and what pane 2 says without a wave.
 constexpr const char* kNoFile = " No  File ";
-constexpr int kPaneBlanks[] = {0, 15, 0, 9, 13, 5, 11};
+constexpr int kPaneBlanks[] = {0, 15, 0, 9, 13, 5, 11, 0};
 
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -117,6 +118,8 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
     router_.SetTarget(CommandOwner::View, view_);
     router_.SetTarget(CommandOwner::MainWindow, this);
     router_.SetTarget(CommandOwner::Application, this);
+    router_.SetTarget(CommandOwner::Player, doc_.PlayerCommands());
+    view_->SetPlayer(doc_.Player());
     view_->SetCommandRouter([this](uint32_t id) { RunCommand(id); });
     view_->SetSelectionAsker(
         [this](SelectionDialogValues* values) { return RunSetSelectionDialog(this, values); });
@@ -285,14 +288,17 @@ void CMainFrame::BuildToolBar() {
 
 void CMainFrame::BuildStatusBar() {
     QStatusBar& bar = *statusBar();
-    for (int pane = kPaneProgress; pane <= kPaneZoom; ++pane) {
+    for (int pane = kPaneProgress; pane <= kPanePlayState; ++pane) {
         auto* label = new QLabel(&bar);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         const QString blank = pane == kPaneChannels ? QString::fromUtf8(kNoFile)
                                                     : QString(kPaneBlanks[pane], QLatin1Char(' '));
-        // The blank text sets the least width; a longer text widens its pane.
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(blank) + 6);
-        label->setText(blank);
+        // The blank text sets the least width; a longer text widens its pane. The play state
+        // is as wide as its longest text, so the panes do not move as it changes.
+        const QString widest =
+            pane == kPanePlayState ? PlayStateText(WavePlayer::kLoopPlaying) + "  " : blank;
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 6);
+        label->setText(pane == kPanePlayState ? QString() : blank);
         label->installEventFilter(this);
         bar.addPermanentWidget(label);
         panes_[static_cast<size_t>(pane)] = label;
@@ -650,6 +656,9 @@ void CMainFrame::OnPostedCommand(uint32_t id, int64_t param) {
         case cmd::kProgress:
             ShowProgress(static_cast<int>(param));
             return;
+        case cmd::kPlayState:
+            panes_[kPanePlayState]->setText(PlayStateText(param));
+            return;
         case cmdid::kSetOutFormat:
             RunCommand(id);
             return;
@@ -732,9 +741,23 @@ void CMainFrame::ShowProgress(int percent) {
     lastPercent_ = percent;
 }
 
+QString CMainFrame::PlayStateText(int64_t state) {
+    switch (state) {
+        case WavePlayer::kPlaying:
+            return QStringLiteral("Playing");
+        case WavePlayer::kStopped:
+            return QStringLiteral("Stopped");
+        case WavePlayer::kLoopPlaying:
+            return QStringLiteral("Loop playing");
+        default:
+            return QString();
+    }
+}
+
 QString CMainFrame::PaneText(int pane) const {
-    return pane >= kPaneProgress && pane <= kPaneZoom ? panes_[static_cast<size_t>(pane)]->text()
-                                                      : statusBar()->currentMessage();
+    return pane >= kPaneProgress && pane <= kPanePlayState
+               ? panes_[static_cast<size_t>(pane)]->text()
+               : statusBar()->currentMessage();
 }
 
 // ---- the window ----

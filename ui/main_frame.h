@@ -68,8 +68,19 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     // it was, but no larger than the screen and on it, and at least the least size.
     static QRect FitPlacement(const QRect& stored, const QRect& screen);
 
-    // Status bar panes after the message pane.
-    enum Pane { kPaneProgress = 1, kPaneChannels, kPaneBits, kPaneRate, kPanePlayTime, kPaneZoom };
+    // Status bar panes after the message pane. The play state stands in for the play control
+    // bar's indicator until there is one.
+    enum Pane {
+        kPaneProgress = 1,
+        kPaneChannels,
+        kPaneBits,
+        kPaneRate,
+        kPanePlayTime,
+        kPaneZoom,
+        kPanePlayState
+    };
+    // What the play-state pane says for a state of the player (cmd::kPlayState).
+    static QString PlayStateText(int64_t state);
 
     // Registers itself with the poster for Target::MainWindow and becomes the parent of the
     // port's dialogs. The application has started (it has its document).
@@ -196,7 +207,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     QMenu* markMenu_ = nullptr;
     QMenu* editPopup_ = nullptr;
 
-    std::array<QLabel*, 7> panes_{};
+    std::array<QLabel*, kPanePlayState + 1> panes_{};
     QProgressBar* progress_ = nullptr;
     int lastPercent_ = -1;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "audio/null_output.h"
 #include "ui/main_frame.h"
 #include "ui/qt_poster.h"
 #include "ui/qt_ui_port.h"
@@ -99,13 +100,16 @@ int main(int argc, char** argv) {
         if (!ec) file = absolute.lexically_normal().string();
     }
 
-    // The poster and the port outlive the document, which may still post as it goes.
+    // The poster, the port and the sound output outlive the document, which may still post
+    // as it goes. Until a real card is wired in, the null one plays silently in real time.
     orvando::QtPoster poster;
     orvando::QtUiPort ui(poster);
+    orvando::NullOutputSystem output;
+    output.SetRealTime(true);
     orvando::Application application(orvando::Folders::Resolve(line.home));
     if (!application.ClaimInstance(file, std::string(), &ui)) return 0;
 
-    application.Start(&poster, &ui, std::string());
+    application.Start(&poster, &ui, std::string(), &output);
     orvando::COrvandoDoc& doc = *application.Document();
     orvando::CMainFrame frame(application, poster, ui);
     QObject::connect(&frame, &orvando::CMainFrame::Closed, &qt, &QCoreApplication::quit);

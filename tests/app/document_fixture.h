@@ -23,9 +23,10 @@ struct DocumentTest : ::testing::Test {
 
     void SetUp() override { MakeDocument(); }
 
-    void MakeDocument() {
+    // With `output`, the document has a player playing through it.
+    void MakeDocument(OutputSystem* output = nullptr) {
         doc.reset();
-        doc = std::make_unique<COrvandoDoc>(env.services());
+        doc = std::make_unique<COrvandoDoc>(env.services(), output);
         env.ui.Attach(&env.poster, [this](const PostedCommand& post) { Deliver(post); });
     }
 
@@ -45,7 +46,8 @@ struct DocumentTest : ::testing::Test {
 
     void Settle() {
         doc->WaitForJobs();
-        for (const PostedCommand& post : env.poster.Take()) Deliver(post);
+        for (const PostedCommand& post : env.poster.Take())
+            Deliver(post);
         doc->WaitForJobs();
     }
 
@@ -66,20 +68,20 @@ struct DocumentTest : ::testing::Test {
     }
 
     uint32_t Length() { return doc->Store().Format().GetLength(); }
-    std::string CurrentPath() {
-        return doc->Store().GetVersionPath(WaveStore::Version::Current);
-    }
+    std::string CurrentPath() { return doc->Store().GetVersionPath(WaveStore::Version::Current); }
     // The left samples of the current version.
     std::vector<int16_t> Lefts() { return LeftsOf(CurrentPath()); }
     static std::vector<int16_t> LeftsOf(const std::string& path) {
         const std::vector<int16_t> samples = ReadWave16(path);
         std::vector<int16_t> lefts;
-        for (size_t i = 0; i < samples.size(); i += 2) lefts.push_back(samples[i]);
+        for (size_t i = 0; i < samples.size(); i += 2)
+            lefts.push_back(samples[i]);
         return lefts;
     }
     static std::vector<int16_t> Stairs(uint32_t from, uint32_t to) {
         std::vector<int16_t> lefts;
-        for (uint32_t i = from; i < to; ++i) lefts.push_back(StairLeft(i));
+        for (uint32_t i = from; i < to; ++i)
+            lefts.push_back(StairLeft(i));
         return lefts;
     }
     std::vector<std::string> StopMessages() {

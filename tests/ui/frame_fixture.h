@@ -82,11 +82,12 @@ struct FrameFixture : ::testing::Test {
     }
     void TearDown() override { Stop(); }
 
-    // The plug-ins a test wants are installed before: the effect table looks at start.
-    void Start() {
+    // The plug-ins a test wants are installed before: the effect table looks at start. With
+    // `output` the document plays through it.
+    void Start(OutputSystem* output = nullptr) {
         app = std::make_unique<Application>(env.folders);
         ASSERT_TRUE(app->ClaimInstance("", runtime));
-        app->Start(&gate, &ui, "");
+        app->Start(&gate, &ui, "", output);
         frame = std::make_unique<CMainFrame>(*app, poster, ui);
         frame->show();
     }
