@@ -189,10 +189,10 @@ TEST_F(PortAudioOutputTest, PlayedFramesIsTheHeardFrameAtTheRealRate) {
         const uint32_t taken = feeder.Taken();
         backwards |= played < last;
         last = played;
-        // Past the start-up, and only where nothing came between the two reads (a busy
-        // machine may stop us there).
+        // Past the start-up, before the queue runs dry, and only where nothing came between
+        // the two reads (a busy machine may stop us there).
         const uint32_t latency = uint32_t(PortAudioSystem::kLatency * kRate);
-        if (played > 2 * latency && device->PlayedFrames() - played < kRate / 100)
+        if (played > 2 * latency && taken < frames && device->PlayedFrames() - played < kRate / 100)
             lags.push_back(long(taken) - long(played));
         if (startPlayed == 0 && Seconds(began) > 0.25) {
             startPlayed = played;
