@@ -75,12 +75,6 @@ bool PortAudioDevice::Open(uint32_t rate, std::string* error) {
                        : text);
         return false;
     }
-    if (!StartStream(error)) {
-        Pa_CloseStream(stream_);
-        stream_ = nullptr;
-        session_->StreamClosed();
-        return false;
-    }
     return true;
 }
 
@@ -96,7 +90,8 @@ bool PortAudioDevice::OpenStream(int index, uint32_t rate, std::string* error) {
     PaStream* stream = nullptr;
     PortAudioSession::Quietly([&] {
         result = Pa_OpenStream(&stream, nullptr, &output, rate, paFramesPerBufferUnspecified,
-                               paClipOff | paDitherOff, &Callback, this);
+                               paClipOff | paDitherOff | paPrimeOutputBuffersUsingStreamCallback,
+                               &Callback, this);
     });
     if (result != paNoError) {
         Set(error, "The sound output \"" + std::string(info ? info->name : "") +
@@ -104,18 +99,23 @@ bool PortAudioDevice::OpenStream(int index, uint32_t rate, std::string* error) {
                        " Hz: " + ErrorText(result));
         return false;
     }
-    stream_ = stream;
     session_->StreamOpened();
+    Pa_SetStreamFinishedCallback(stream, &Finished);
+    const PaStreamInfo* stream_info = Pa_GetStreamInfo(stream);
+    std::lock_guard<std::mutex> drive(driveLock_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    stream_ = stream;
     rate_ = rate;
-    Pa_SetStreamFinishedCallback(stream_, &Finished);
-    const PaStreamInfo* stream_info = Pa_GetStreamInfo(stream_);
     latency_ = stream_info ? stream_info->outputLatency : PortAudioSystem::kLatency;
+    startFrames_ = std::max<uint32_t>(1, static_cast<uint32_t>(latency_ * rate));
     return true;
 }
 
-bool PortAudioDevice::StartStream(std::string* error) {
+bool PortAudioDevice::StartIfDue(std::string* error) {
+    std::lock_guard<std::mutex> drive(driveLock_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (!stream_ || running_ || queue_.empty() || !failure_.empty()) return true;
         running_ = true;
         lastCallback_ = Now();
     }
@@ -124,11 +124,13 @@ bool PortAudioDevice::StartStream(std::string* error) {
     if (result == paNoError) return true;
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = false;
-    Set(error, "The sound output could not be started: " + ErrorText(result));
+    failure_ = "The sound output could not be started: " + ErrorText(result);
+    Set(error, failure_);
     return false;
 }
 
 void PortAudioDevice::Abort() {
+    std::lock_guard<std::mutex> drive(driveLock_);
     stopping_.store(1);
     Pa_AbortStream(stream_);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -140,6 +142,7 @@ void PortAudioDevice::ClearQueue() {
     for (OutputBuffer* buffer : queue_)
         buffer->done.store(1);
     queue_.clear();
+    queued_ = 0;
     offset_ = 0;
     taken_ = 0;
     heardNext_ = 0;
@@ -152,15 +155,20 @@ bool PortAudioDevice::Write(OutputBuffer* buffer, std::string* error) {
         Set(error, kNotOpen);
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    CheckStall();
-    if (!failure_.empty()) {
-        Set(error, failure_);
-        return false;
+    bool due = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        CheckStall();
+        if (!failure_.empty()) {
+            Set(error, failure_);
+            return false;
+        }
+        buffer->done.store(buffer->frames == 0 ? 1 : 0);
+        if (buffer->frames > 0) queue_.push_back(buffer);
+        queued_ += buffer->frames;
+        due = !running_ && queued_ >= startFrames_;
     }
-    buffer->done.store(buffer->frames == 0 ? 1 : 0);
-    if (buffer->frames > 0) queue_.push_back(buffer);
-    return true;
+    return !due || StartIfDue(error);
 }
 
 bool PortAudioDevice::Reset(std::string* error) {
@@ -169,16 +177,13 @@ bool PortAudioDevice::Reset(std::string* error) {
         ClearQueue();
         return true;
     }
-    // Aborting drops what the stream still holds, so nothing of the old queue is heard after.
+    // Aborting drops what the stream still holds, so nothing of the old queue is heard after;
+    // the next Writes start it again.
     Abort();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_.empty()) {
-            Set(error, failure_);
-            return false;
-        }
-    }
-    return StartStream(error);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failure_.empty()) return true;
+    Set(error, failure_);
+    return false;
 }
 
 bool PortAudioDevice::Close(std::string* error) {
@@ -189,8 +194,12 @@ bool PortAudioDevice::Close(std::string* error) {
     }
     Abort();
     auto session = session_->Lock();
+    std::lock_guard<std::mutex> drive(driveLock_);
     const PaError result = Pa_CloseStream(stream_);
-    stream_ = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stream_ = nullptr;
+    }
     session_->StreamClosed();
     if (result == paNoError) return true;
     Set(error, "The sound output could not be closed: " + ErrorText(result));
@@ -198,6 +207,7 @@ bool PortAudioDevice::Close(std::string* error) {
 }
 
 uint32_t PortAudioDevice::PlayedFrames() {
+    StartIfDue(nullptr);
     const double now = Now();
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t k = 1; k <= heardCount_; ++k) {
@@ -282,6 +292,7 @@ void PortAudioDevice::Fill(int16_t* out, uint32_t frames, const PaStreamCallback
     heardNext_ = (heardNext_ + 1) % heard_.size();
     heardCount_ = std::min(heardCount_ + 1, heard_.size());
     taken_ += filled;
+    queued_ -= filled;
 }
 
 }  // namespace orvando

@@ -20,6 +20,11 @@ namespace orvando {
 // first frame will be heard (the block's DAC time) and how many of its frames were ours;
 // PlayedFrames reads the frame being heard from those notes.
 //
+// The stream starts once a stream buffer's worth (its latency) is queued, and its first
+// blocks are taken from the queue: so the sound after an Open or a Reset (a loop wrap)
+// follows without the silence a started stream would play first. A shorter queue starts at
+// the next PlayedFrames. Reset stops the stream, dropping what it holds.
+//
 // The stream has ended by itself (its finished callback without a stop of ours) or its
 // callback has not run for a second while started: either makes the device failed, which
 // stays so until the next Open; a failed device takes no buffers.
@@ -59,7 +64,8 @@ class PortAudioDevice final : public OutputDevice {
     void Fill(int16_t* out, uint32_t frames, const PaStreamCallbackTimeInfo* time);
     int FindDevice();
     bool OpenStream(int index, uint32_t rate, std::string* error);
-    bool StartStream(std::string* error);
+    // Starts the stream when it is stopped and something is queued.
+    bool StartIfDue(std::string* error);
     // Stops the stream at once (what it still holds is not played) and drops the queue.
     void Abort();
     // With mutex_ held: every queued buffer done, the counts at zero.
@@ -70,13 +76,18 @@ class PortAudioDevice final : public OutputDevice {
     std::shared_ptr<PortAudioSession> session_;
     const std::string name_;
     std::shared_ptr<std::atomic<uint32_t>> volume_;
-    PaStream* stream_ = nullptr;  // the driving thread's
-    uint32_t rate_ = 0;
-    double latency_ = 0;
     std::atomic<int32_t> stopping_{0};  // set around our own stops, read by Finished
+    // Held while the stream starts, stops or closes: PlayedFrames may start it from another
+    // thread than the driving one.
+    std::mutex driveLock_;
 
     mutable std::mutex mutex_;  // everything below: shared with the callback
+    PaStream* stream_ = nullptr;
+    uint32_t rate_ = 0;
+    double latency_ = 0;
+    uint32_t startFrames_ = 1;  // queued frames that start the stream
     std::deque<OutputBuffer*> queue_;
+    uint32_t queued_ = 0;  // frames of the queue not taken yet
     uint32_t offset_ = 0;  // frames of the front buffer already taken
     uint32_t taken_ = 0;   // frames taken from buffers since Open or Reset
     std::array<Heard, 1024> heard_{};

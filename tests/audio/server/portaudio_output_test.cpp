@@ -60,8 +60,12 @@ bool SilentFrom(const std::vector<int16_t>& recording, size_t from) {
 // player's feeder does.
 class Feeder {
   public:
-    Feeder(OutputDevice& device, const std::vector<int16_t>& signal)
-        : device_(device), signal_(signal), frames_(uint32_t(signal.size() / 2)) {}
+    Feeder(OutputDevice& device, const std::vector<int16_t>& signal,
+           uint32_t bufferFrames = kBufferFrames)
+        : device_(device),
+          signal_(signal),
+          frames_(uint32_t(signal.size() / 2)),
+          bufferFrames_(bufferFrames) {}
     // The buffers are ours: the device lets go of any it still holds.
     ~Feeder() {
         if (back_ < written_) device_.Reset(nullptr);
@@ -102,7 +106,7 @@ class Feeder {
   private:
     void Write(OutputBuffer& buffer) {
         buffer.samples = signal_.data() + 2 * size_t{written_};
-        buffer.frames = std::min(kBufferFrames, frames_ - written_);
+        buffer.frames = std::min(bufferFrames_, frames_ - written_);
         written_ += buffer.frames;
         std::string error;
         EXPECT_TRUE(device_.Write(&buffer, &error)) << error;
@@ -111,6 +115,7 @@ class Feeder {
     OutputDevice& device_;
     const std::vector<int16_t>& signal_;
     const uint32_t frames_;
+    const uint32_t bufferFrames_;
     std::array<OutputBuffer, 8> buffers_;
     uint32_t written_ = 0;
     uint32_t back_ = 0;  // frames of the buffers seen back
@@ -176,7 +181,7 @@ TEST_F(PortAudioOutputTest, PlayedFramesIsTheHeardFrameAtTheRealRate) {
     auto device = OpenDevice();
     const uint32_t frames = kRate * 3 / 2;
     const std::vector<int16_t> signal = Staircase(frames);
-    Feeder feeder(*device, signal);
+    Feeder feeder(*device, signal, kRate / 100);  // 10 ms buffers, to see the lag closely
     uint32_t last = 0;
     bool backwards = false;
     uint32_t startPlayed = 0;
@@ -205,14 +210,15 @@ TEST_F(PortAudioOutputTest, PlayedFramesIsTheHeardFrameAtTheRealRate) {
     EXPECT_FALSE(backwards);
     EXPECT_NEAR(rate, kRate, kRate * 0.05);
     ASSERT_FALSE(lags.empty());
-    // The lag is the stream's latency (0.1 s asked); what was taken is known only to within
-    // a buffer, so the lag seen is at most the latency and about a buffer less.
+    // The lag is the stream's latency and the callback's block; what was taken is known
+    // only to within a buffer, and the server's own reports of its delay waver a little.
     const long latency = long(PortAudioSystem::kLatency * kRate);
     for (long lag : lags) {
-        EXPECT_GT(lag, latency / 4);
-        EXPECT_LT(lag, latency * 6 / 5);
+        EXPECT_GT(lag, 0);
+        EXPECT_LT(lag, latency * 3 / 2);
     }
-    EXPECT_GT(*std::max_element(lags.begin(), lags.end()), latency * 4 / 5);
+    std::nth_element(lags.begin(), lags.begin() + long(lags.size() / 2), lags.end());
+    EXPECT_NEAR(double(lags[lags.size() / 2]), double(latency), latency * 0.4);
     // Once the queue is empty, the count reaches the last frame and stays there.
     ASSERT_TRUE(WaitUntil([&] { return device->PlayedFrames() >= frames; }, 2));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
