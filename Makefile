@@ -5,7 +5,8 @@ CMAKE_FLAGS ?=
 
 PACKAGES := cmake ninja-build g++ clang clang-tidy pkg-config libgtest-dev libbenchmark-dev sox time \
   libmpg123-dev libmp3lame-dev lame mpg123 \
-  qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-ipafont-gothic
+  qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-ipafont-gothic \
+  portaudio19-dev libasound2-dev pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
 
 .PHONY: all deps build test test-release test-tidy test-asan test-tsan test-fuzz run install bench clean
 
