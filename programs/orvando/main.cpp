@@ -7,12 +7,14 @@
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
-#include "audio/null_output.h"
+#include "audio/portaudio/portaudio_system.h"
 #include "ui/main_frame.h"
 #include "ui/qt_poster.h"
 #include "ui/qt_ui_port.h"
@@ -101,15 +103,21 @@ int main(int argc, char** argv) {
     }
 
     // The poster, the port and the sound output outlive the document, which may still post
-    // as it goes. Until a real card is wired in, the null one plays silently in real time.
+    // as it goes. What the sound libraries say while they probe the cards is for someone
+    // looking into a sound problem: ORVANDO_SOUND_LOG=1 prints it. A run that ends by itself
+    // plays nothing: an open that plays would only wait for a sound card.
+    const bool automatic = !options.screenshot.empty() || options.startupReport;
     orvando::QtPoster poster;
     orvando::QtUiPort ui(poster);
-    orvando::NullOutputSystem output;
-    output.SetRealTime(true);
+    if (const char* log = std::getenv("ORVANDO_SOUND_LOG"); log && *log && *log != '0')
+        orvando::PortAudioSystem::SetLog(
+            [](const std::string& line) { std::fprintf(stderr, "sound: %s\n", line.c_str()); });
+    std::optional<orvando::PortAudioSystem> output;
+    if (!automatic) output.emplace();
     orvando::Application application(orvando::Folders::Resolve(line.home));
     if (!application.ClaimInstance(file, std::string(), &ui)) return 0;
 
-    application.Start(&poster, &ui, std::string(), &output);
+    application.Start(&poster, &ui, std::string(), output ? &*output : nullptr);
     orvando::COrvandoDoc& doc = *application.Document();
     orvando::CMainFrame frame(application, poster, ui);
     QObject::connect(&frame, &orvando::CMainFrame::Closed, &qt, &QCoreApplication::quit);
@@ -130,7 +138,6 @@ int main(int argc, char** argv) {
         (new orvando::SplashWindow(application.GetFolders().program, application.Settings()))
             ->show();
 
-    const bool automatic = !options.screenshot.empty() || options.startupReport;
     int status = 0;
     QTimer finish;
     if (automatic) {
