@@ -90,6 +90,8 @@ void WavePlayer::Attach() {
     if (attached_.load()) Detach();
     deviceFrames_.store(0);
     attached_.store(1);
+    // A wave is there again: the indicator leaves "no file" for "stopped".
+    PostState(kStopped);
 }
 
 void WavePlayer::Detach() {

@@ -38,7 +38,7 @@ TEST_F(PlayStateTest, ThePaneFollowsThePlayer) {
     Start(&output);
     WriteStaircase(env.dir / "w.wav", 20000);
     Open(env.dir / "w.wav");
-    EXPECT_EQ(State(), "");
+    EXPECT_EQ(State(), "Stopped");
 
     Run(cmdid::kPlay);
     EXPECT_EQ(State(), "Playing");
@@ -67,6 +67,20 @@ TEST_F(PlayStateTest, ThePaneFollowsThePlayer) {
     Run(cmdid::kNew);
     Settle();
     EXPECT_EQ(State(), "");
+}
+
+// Undo replaces the wave: the player lets go of the old one and takes the other, stopped.
+TEST_F(PlayStateTest, ThePaneSaysStoppedOnceUndoHasGivenTheWaveBack) {
+    env.profile->WriteInt("Play", "OpenSoonPlay", 0);
+    Start(&output);
+    WriteStaircase(env.dir / "w.wav", 20000);
+    Open(env.dir / "w.wav");
+    Run(cmdid::kSelectAll);
+    Run(cmdid::kFadeOut);
+    Settle();
+    Run(cmdid::kUndo);
+    Settle();
+    EXPECT_EQ(State(), "Stopped");
 }
 
 }  // namespace
