@@ -11,7 +11,10 @@ namespace orvando {
 namespace {
 
 constexpr uint32_t kRawBytes = 0x80000;
-constexpr uint32_t kLookBack = 16384;
+// What the window keeps before the read position: the play monitor reads what is being heard,
+// eight 50 ms buffers and the card's latency (about 22,000 frames) behind the feeder's last
+// block, and during a preview those frames must still be the processed ones.
+constexpr uint32_t kLookBack = 32768;
 
 }  // namespace
 

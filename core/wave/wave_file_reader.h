@@ -46,7 +46,7 @@ class WaveFileReader {
     // The file bytes of `*count` frames (at most 65,536); *count becomes the frames read.
     virtual const uint8_t* ReadRaw(uint32_t position, uint32_t* count);
 
-    // The window at `position`, kept 16,384 frames behind the read position so the play
+    // The window at `position`, kept 32,768 frames behind the read position so the play
     // monitor can look back without a reload. Always pair with Release.
     StereoFrame* LockedRead(uint32_t position, uint32_t* count);
     void Release();

@@ -130,21 +130,21 @@ TEST_F(ReaderTest, LockedReadKeepsLookBackAndSlides) {
     uint32_t count = 4096;
     StereoFrame* f = reader.LockedRead(100000, &count);
     reader.Release();
-    EXPECT_EQ(reader.WindowStart(), 100000u - 16384) << "a reload keeps 16,384 frames behind";
+    EXPECT_EQ(reader.WindowStart(), 100000u - 32768) << "a reload keeps 32,768 frames behind";
     EXPECT_EQ(f[0].left, StairLeft(100000));
-    // Reading on past the window's end slides it: the last 16,384 frames move to the front.
+    // Reading on past the window's end slides it: the last 32,768 frames move to the front.
     const uint32_t oldEnd = reader.WindowStart() + 65536;
     count = 4096;
     f = reader.LockedRead(oldEnd - 100, &count);
     reader.Release();
-    EXPECT_EQ(reader.WindowStart(), oldEnd - 16384);
+    EXPECT_EQ(reader.WindowStart(), oldEnd - 32768);
     for (uint32_t i = 0; i < count; ++i)
         ASSERT_EQ(f[i].left, StairLeft(oldEnd - 100 + i));
     // A position behind the window reloads.
     count = 10;
     f = reader.LockedRead(5000, &count);
     reader.Release();
-    EXPECT_EQ(reader.WindowStart(), 5000u) << "no look-back before frame 16,384";
+    EXPECT_EQ(reader.WindowStart(), 5000u) << "no look-back before frame 32,768";
     EXPECT_EQ(f[0].right, StairRight(5000));
     // Past the end: zeros and nothing delivered.
     count = 10;
@@ -189,6 +189,29 @@ TEST_F(ReaderTest, ReadForPlayRunsThePreviewOncePerReload) {
     reader.RequestReload();
     reader.ReadForPlay(100, 1, pcm.data());
     EXPECT_EQ(pcm[1], StairRight(100));
+}
+
+// During a preview the play monitor reads what is being heard, about eight 50 ms buffers and
+// the card's latency behind what the feeder last took: those frames are still in the window,
+// processed once, and the feeder's next block is not processed twice.
+TEST_F(ReaderTest, ThePlayMonitorSeesTheProcessedFramesBeingHeard) {
+    Doubler doubler;
+    reader.SetPreview(&doubler, WaveFileReader::kBoth, nullptr);
+    constexpr uint32_t kBuffer = 2205;
+    constexpr uint32_t kHeardBehind = 8 * kBuffer + 4410;
+    std::vector<int16_t> pcm(2 * kBuffer);
+    reader.RequestReload();
+    for (uint32_t fed = 0; fed + kBuffer < kFrames; fed += kBuffer) {
+        reader.ReadForPlay(fed, kBuffer, pcm.data());
+        ASSERT_EQ(pcm[0], std::min(2 * StairLeft(fed), 32767)) << fed;
+        if (fed + kBuffer < kHeardBehind) continue;
+        const uint32_t heard = fed + kBuffer - kHeardBehind;
+        uint32_t count = 1024;
+        const StereoFrame* f = reader.LockedRead(heard, &count);
+        const float seen = f[0].left;
+        reader.Release();
+        ASSERT_EQ(seen, 2.0f * StairLeft(heard)) << "heard " << heard;
+    }
 }
 
 TEST_F(ReaderTest, ReadForPlayPastTheEndIsSilence) {
