@@ -107,7 +107,10 @@ bool PortAudioDevice::OpenStream(int index, uint32_t rate, std::string* error) {
     stream_ = stream;
     rate_ = rate;
     latency_ = stream_info ? stream_info->outputLatency : PortAudioSystem::kLatency;
-    startFrames_ = std::max<uint32_t>(1, static_cast<uint32_t>(latency_ * rate));
+    // What the stream takes to prime: its latency and a block or two, never more than twice
+    // the latency; but no more than the player's shortest queue, which must start it.
+    startFrames_ = std::clamp<uint32_t>(static_cast<uint32_t>(2 * latency_ * rate), 1,
+                                        PortAudioSystem::kShortestQueue);
     return true;
 }
 
@@ -116,6 +119,9 @@ bool PortAudioDevice::StartIfDue(std::string* error) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!stream_ || running_ || queue_.empty() || !failure_.empty()) return true;
+        // Less than the stream primes with starts only once the writer has paused: the
+        // player's refill after a wrap comes buffer by buffer, asking the position between.
+        if (queued_ < startFrames_ && Now() - lastWrite_ < kIdleStartSeconds) return true;
         running_ = true;
         lastCallback_ = Now();
     }
@@ -166,6 +172,7 @@ bool PortAudioDevice::Write(OutputBuffer* buffer, std::string* error) {
         buffer->done.store(buffer->frames == 0 ? 1 : 0);
         if (buffer->frames > 0) queue_.push_back(buffer);
         queued_ += buffer->frames;
+        lastWrite_ = Now();
         due = !running_ && queued_ >= startFrames_;
     }
     return !due || StartIfDue(error);

@@ -11,33 +11,23 @@
 #include <thread>
 
 #include "audio/portaudio/portaudio_system.h"
+#include "tests/audio/server/waiting.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/test_env.h"
 
 namespace orvando {
 namespace {
 
+using test::Clock;
 using test::FindSignal;
 using test::Mismatches;
 using test::MonitorRecording;
 using test::PulseServer;
-using Clock = std::chrono::steady_clock;
+using test::Seconds;
+using test::WaitUntil;
 
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kBufferFrames = 2205;  // the player's 50 ms buffers
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-bool WaitUntil(const std::function<bool()>& done, double seconds) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Seconds(start) > seconds) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // Every frame different within 20,000 frames, none silent; the right channel mirrors the left.
 std::vector<int16_t> Staircase(uint32_t frames, int first = 100) {
@@ -210,15 +200,17 @@ TEST_F(PortAudioOutputTest, PlayedFramesIsTheHeardFrameAtTheRealRate) {
     EXPECT_FALSE(backwards);
     EXPECT_NEAR(rate, kRate, kRate * 0.05);
     ASSERT_FALSE(lags.empty());
-    // The lag is the stream's latency and the callback's block; what was taken is known
-    // only to within a buffer, and the server's own reports of its delay waver a little.
+    // The lag is what the stream holds: the latency asked and a block or two of its callback
+    // (what was taken is known only to within a buffer, and the server's own reports of its
+    // delay waver a little).
     const long latency = long(PortAudioSystem::kLatency * kRate);
     for (long lag : lags) {
         EXPECT_GT(lag, 0);
-        EXPECT_LT(lag, latency * 3 / 2);
+        EXPECT_LT(lag, latency * 5 / 2);
     }
     std::nth_element(lags.begin(), lags.begin() + long(lags.size() / 2), lags.end());
-    EXPECT_NEAR(double(lags[lags.size() / 2]), double(latency), latency * 0.4);
+    EXPECT_GT(lags[lags.size() / 2], latency / 2);
+    EXPECT_LT(lags[lags.size() / 2], latency * 2);
     // Once the queue is empty, the count reaches the last frame and stays there.
     ASSERT_TRUE(WaitUntil([&] { return device->PlayedFrames() >= frames; }, 2));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -262,6 +254,8 @@ TEST_F(PortAudioOutputTest, ResetDropsTheQueueAndWhatFollowsPlaysCleanly) {
     ASSERT_GE(b, 0);
     for (size_t i = 2 * (a + heardOfFirst); i < 2 * size_t(b); ++i)
         ASSERT_EQ(heard[i], 0) << i;
+    // The sound written after the Reset starts the stream: no silence of its own before it.
+    EXPECT_LT(b - (a + long(heardOfFirst)), long(kRate / 200));
     EXPECT_EQ(Mismatches(heard, size_t(b), second), 0u);
     EXPECT_TRUE(SilentFrom(heard, size_t(b) + kRate / 2));
 }
