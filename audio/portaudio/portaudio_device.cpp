@@ -1,5 +1,7 @@
 #include "audio/portaudio/portaudio_device.h"
 
+#include <pa_linux_alsa.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -106,11 +108,13 @@ bool PortAudioDevice::OpenStream(int index, uint32_t rate, std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     stream_ = stream;
     rate_ = rate;
+    // Best effort (it takes root or an rtprio limit): a callback that a busy machine delays
+    // past the stream's latency is heard as a gap.
+    PaAlsa_EnableRealtimeScheduling(stream_, 1);
     latency_ = stream_info ? stream_info->outputLatency : PortAudioSystem::kLatency;
     // What the stream takes to prime: its latency and a block or two, never more than twice
-    // the latency; but no more than the player's shortest queue, which must start it.
-    startFrames_ = std::clamp<uint32_t>(static_cast<uint32_t>(2 * latency_ * rate), 1,
-                                        PortAudioSystem::kShortestQueue);
+    // the latency.
+    startFrames_ = std::max<uint32_t>(1, static_cast<uint32_t>(2 * latency_ * rate));
     return true;
 }
 
@@ -229,6 +233,8 @@ uint32_t PortAudioDevice::PlayedFrames() {
 }
 
 std::string PortAudioDevice::Failure() const {
+    // The player polls this while it waits for a buffer: a short queue starts here too.
+    const_cast<PortAudioDevice*>(this)->StartIfDue(nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
     CheckStall();
     return failure_;

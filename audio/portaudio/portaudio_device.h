@@ -23,8 +23,9 @@ namespace orvando {
 // The stream starts once a stream buffer's worth (twice its latency) is queued, and its first
 // blocks are taken from the queue: so the sound after an Open or a Reset (a loop wrap)
 // follows without the silence a started stream would play first. A shorter queue starts at
-// a PlayedFrames once no Write has come for kIdleStartSeconds. Reset stops the stream,
-// dropping what it holds.
+// a PlayedFrames or Failure call once no Write has come for kIdleStartSeconds; if the whole
+// queue is shorter than the stream's buffer (the player's shortest buffers are), a gap
+// follows it. Reset stops the stream, dropping what it holds.
 //
 // The stream has ended by itself (its finished callback without a stop of ours) or its
 // callback has not run for a second while started: either makes the device failed, which

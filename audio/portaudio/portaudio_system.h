@@ -28,12 +28,9 @@ class PortAudioSystem final : public OutputSystem {
     std::vector<std::string> UsableDevices() override;
     std::unique_ptr<OutputDevice> MakeDevice(int32_t dev) override;
 
-    // The output latency asked of every stream: room for its callback to be late under load.
-    // A stream starts once twice this is queued, which the player's eight shortest buffers
-    // (10 ms each) hold. A Reset drops what the stream holds, a little more than this.
-    static constexpr double kLatency = 0.04;
-    // The frames of the player's shortest queue: eight buffers of 10 ms at 44.1 kHz.
-    static constexpr uint32_t kShortestQueue = 8 * 441;
+    // The output latency asked of every stream: room for its callback to be late on a busy
+    // machine. A Reset drops what the stream holds, a little more than this.
+    static constexpr double kLatency = 0.1;
 
     // Where the libraries' messages go (one line each, from any thread); by default nowhere.
     static void SetLog(std::function<void(const std::string&)> log);

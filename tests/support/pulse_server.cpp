@@ -120,9 +120,11 @@ PulseServer::~PulseServer() {
 
 bool PulseServer::Start(std::string* error) {
     Stop();
-    // -n: only our script; no idle exit, or it quits after some 20 s without clients.
-    pid_ = Spawn({"pulseaudio", "-n", "-F", dir_ + "test.pa", "--daemonize=no",
-                  "--exit-idle-time=-1", "--log-target=file:" + dir_ + "pulse.log"});
+    // -n: only our script; no idle exit, or it quits after some 20 s without clients; real-time
+    // scheduling where it may (root), so that a busy machine does not starve the null sink.
+    pid_ =
+        Spawn({"pulseaudio", "-n", "-F", dir_ + "test.pa", "--daemonize=no", "--exit-idle-time=-1",
+               "--high-priority=yes", "--realtime=yes", "--log-target=file:" + dir_ + "pulse.log"});
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (pid_ > 0) {
         if (Answers()) return true;

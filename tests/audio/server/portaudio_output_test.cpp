@@ -260,6 +260,30 @@ TEST_F(PortAudioOutputTest, ResetDropsTheQueueAndWhatFollowsPlaysCleanly) {
     EXPECT_TRUE(SilentFrom(heard, size_t(b) + kRate / 2));
 }
 
+// The player refills buffer by buffer after a wrap and asks the position between: the stream
+// must not start on the first buffers alone, or its priming runs dry inside the sound. Its
+// shortest buffers, 10 ms, are less than the stream primes with.
+TEST_F(PortAudioOutputTest, AQueueRefilledWithThePositionAskedBetweenHasNoGap) {
+    MonitorRecording recording;
+    ASSERT_TRUE(recording.Started());
+    auto device = OpenDevice();
+    constexpr uint32_t kShortest = kRate / 100;
+    const std::vector<int16_t> signal = Staircase(8 * kShortest);
+    std::array<OutputBuffer, 8> buffers;
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        buffers[i].samples = signal.data() + 2 * i * kShortest;
+        buffers[i].frames = kShortest;
+        ASSERT_TRUE(device->Write(&buffers[i], nullptr));
+        device->PlayedFrames();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // reading the next one
+    }
+    ASSERT_TRUE(WaitUntil([&] { return device->PlayedFrames() >= 8 * kShortest; }, 2));
+    const std::vector<int16_t> heard = Finish(recording);
+    const long at = FindSignal(heard, signal);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(Mismatches(heard, size_t(at), signal), 0u);
+}
+
 TEST_F(PortAudioOutputTest, VolumeScalesEachChannelAndStaysWithTheDeviceIndex) {
     MonitorRecording recording;
     ASSERT_TRUE(recording.Started());
