@@ -112,6 +112,20 @@ class Feeder {
     size_t current_ = 0;
 };
 
+// Writes the first frames of `signal` into each of `buffers`, `frames` each, one after the
+// other, running `between` after each write.
+void WriteEach(OutputDevice& device, std::array<OutputBuffer, 8>& buffers,
+               const std::vector<int16_t>& signal, uint32_t frames,
+               const std::function<void()>& between = {}) {
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        buffers[i].samples = signal.data() + 2 * i * frames;
+        buffers[i].frames = frames;
+        std::string error;
+        EXPECT_TRUE(device.Write(&buffers[i], &error)) << error;
+        if (between) between();
+    }
+}
+
 class PortAudioOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -223,11 +237,7 @@ TEST_F(PortAudioOutputTest, ResetDropsTheQueueAndWhatFollowsPlaysCleanly) {
     auto device = OpenDevice();
     const std::vector<int16_t> first = Staircase(3 * kRate);
     std::array<OutputBuffer, 8> buffers;
-    for (size_t i = 0; i < buffers.size(); ++i) {
-        buffers[i].samples = first.data() + 2 * i * kBufferFrames;
-        buffers[i].frames = kBufferFrames;
-        ASSERT_TRUE(device->Write(&buffers[i], nullptr));
-    }
+    WriteEach(*device, buffers, first, kBufferFrames);
     ASSERT_TRUE(WaitUntil([&] { return device->PlayedFrames() >= kRate / 5; }, 2));
     const auto before = Clock::now();
     std::string error;
@@ -270,13 +280,10 @@ TEST_F(PortAudioOutputTest, AQueueRefilledWithThePositionAskedBetweenHasNoGap) {
     constexpr uint32_t kShortest = kRate / 100;
     const std::vector<int16_t> signal = Staircase(8 * kShortest);
     std::array<OutputBuffer, 8> buffers;
-    for (size_t i = 0; i < buffers.size(); ++i) {
-        buffers[i].samples = signal.data() + 2 * i * kShortest;
-        buffers[i].frames = kShortest;
-        ASSERT_TRUE(device->Write(&buffers[i], nullptr));
+    WriteEach(*device, buffers, signal, kShortest, [&] {
         device->PlayedFrames();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // reading the next one
-    }
+    });
     ASSERT_TRUE(WaitUntil([&] { return device->PlayedFrames() >= 8 * kShortest; }, 2));
     const std::vector<int16_t> heard = Finish(recording);
     const long at = FindSignal(heard, signal);
