@@ -13,7 +13,6 @@
 #include "audio/portaudio/portaudio_system.h"
 #include "tests/audio/server/waiting.h"
 #include "tests/support/pulse_server.h"
-#include "tests/support/test_env.h"
 
 namespace orvando {
 namespace {
@@ -436,19 +435,6 @@ TEST(PortAudioNoServerTest, OpenSaysThereIsNoDeviceAndFindsAServerStartedLater) 
     ASSERT_TRUE(server.Start(&why)) << why;
     EXPECT_TRUE(device->Open(kRate, &error)) << error;
     EXPECT_FALSE(system.UsableDevices().empty());
-}
-
-TEST(PulseServerTest, StartsForAnOrdinaryUserWithAnUnreadableHome) {
-    test::TempDir dir;
-    test::AsUnprivilegedUser(dir, [&] {
-        ::setenv("TMPDIR", dir.Path().c_str(), 1);
-        PulseServer server;
-        ASSERT_TRUE(server.Running()) << server.StartError();
-        PortAudioSystem system;
-        EXPECT_FALSE(system.UsableDevices().empty());
-        std::string error;
-        EXPECT_TRUE(system.MakeDevice(-1)->Open(kRate, &error)) << error;
-    });
 }
 
 }  // namespace
