@@ -151,7 +151,7 @@ MonitorRecording::MonitorRecording() {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return;
     pid_ = Spawn({"parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                  "--latency-msec=20", "-d", "test_sink.monitor"},
+                  "--latency-msec=5", "-d", "test_sink.monitor"},
                  pipe[1]);
     ::close(pipe[1]);
     fd_ = pipe[0];

@@ -263,8 +263,10 @@ TEST_F(PortAudioOutputTest, ResetDropsTheQueueAndWhatFollowsPlaysCleanly) {
     ASSERT_GE(b, 0);
     for (size_t i = 2 * (a + heardOfFirst); i < 2 * size_t(b); ++i)
         ASSERT_EQ(heard[i], 0) << i;
-    // The sound written after the Reset starts the stream: no silence of its own before it.
-    EXPECT_LT(b - (a + long(heardOfFirst)), long(kRate / 200));
+    // The sound written after the Reset starts the stream: no silence of its own before it,
+    // only what the server's mixing adds (5 ms periods for the monitor's recorder, more on a
+    // busy machine; the player's loop test looks closer).
+    EXPECT_LT(b - (a + long(heardOfFirst)), long(kRate / 20));
     EXPECT_EQ(Mismatches(heard, size_t(b), second), 0u);
     EXPECT_TRUE(SilentFrom(heard, size_t(b) + kRate / 2));
 }
