@@ -1,5 +1,7 @@
 #include "audio/portaudio/portaudio_device.h"
 
+#include <pa_linux_alsa.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -106,8 +108,13 @@ bool PortAudioDevice::OpenStream(int index, uint32_t rate, std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     stream_ = stream;
     rate_ = rate;
+    // Best effort (it takes root or an rtprio limit): a callback that a busy machine delays
+    // past the stream's latency is heard as a gap.
+    PaAlsa_EnableRealtimeScheduling(stream_, 1);
     latency_ = stream_info ? stream_info->outputLatency : PortAudioSystem::kLatency;
-    startFrames_ = std::max<uint32_t>(1, static_cast<uint32_t>(latency_ * rate));
+    // What the stream takes to prime: its latency and a block or two, never more than twice
+    // the latency.
+    startFrames_ = std::max<uint32_t>(1, static_cast<uint32_t>(2 * latency_ * rate));
     return true;
 }
 
@@ -116,6 +123,9 @@ bool PortAudioDevice::StartIfDue(std::string* error) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!stream_ || running_ || queue_.empty() || !failure_.empty()) return true;
+        // Less than the stream primes with starts only once the writer has paused: the
+        // player's refill after a wrap comes buffer by buffer, asking the position between.
+        if (queued_ < startFrames_ && Now() - lastWrite_ < kIdleStartSeconds) return true;
         running_ = true;
         lastCallback_ = Now();
     }
@@ -166,6 +176,7 @@ bool PortAudioDevice::Write(OutputBuffer* buffer, std::string* error) {
         buffer->done.store(buffer->frames == 0 ? 1 : 0);
         if (buffer->frames > 0) queue_.push_back(buffer);
         queued_ += buffer->frames;
+        lastWrite_ = Now();
         due = !running_ && queued_ >= startFrames_;
     }
     return !due || StartIfDue(error);
@@ -222,6 +233,8 @@ uint32_t PortAudioDevice::PlayedFrames() {
 }
 
 std::string PortAudioDevice::Failure() const {
+    // The player polls this while it waits for a buffer: a short queue starts here too.
+    const_cast<PortAudioDevice*>(this)->StartIfDue(nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
     CheckStall();
     return failure_;

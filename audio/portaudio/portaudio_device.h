@@ -20,10 +20,12 @@ namespace orvando {
 // first frame will be heard (the block's DAC time) and how many of its frames were ours;
 // PlayedFrames reads the frame being heard from those notes.
 //
-// The stream starts once a stream buffer's worth (its latency) is queued, and its first
+// The stream starts once a stream buffer's worth (twice its latency) is queued, and its first
 // blocks are taken from the queue: so the sound after an Open or a Reset (a loop wrap)
 // follows without the silence a started stream would play first. A shorter queue starts at
-// the next PlayedFrames. Reset stops the stream, dropping what it holds.
+// a PlayedFrames or Failure call once no Write has come for kIdleStartSeconds; if the whole
+// queue is shorter than the stream's buffer (the player's shortest buffers are), a gap
+// follows it. Reset stops the stream, dropping what it holds.
 //
 // The stream has ended by itself (its finished callback without a stop of ours) or its
 // callback has not run for a second while started: either makes the device failed, which
@@ -47,6 +49,7 @@ class PortAudioDevice final : public OutputDevice {
 
     // A started stream whose callback has not run for this long has stopped working.
     static constexpr double kStallSeconds = 1.0;
+    static constexpr double kIdleStartSeconds = 0.02;
 
   private:
     // One block handed to the stream: its first frame is heard at `at` (steady clock
@@ -88,6 +91,7 @@ class PortAudioDevice final : public OutputDevice {
     uint32_t startFrames_ = 1;  // queued frames that start the stream
     std::deque<OutputBuffer*> queue_;
     uint32_t queued_ = 0;  // frames of the queue not taken yet
+    double lastWrite_ = 0;
     uint32_t offset_ = 0;  // frames of the front buffer already taken
     uint32_t taken_ = 0;   // frames taken from buffers since Open or Reset
     std::array<Heard, 1024> heard_{};

@@ -28,10 +28,9 @@ class PortAudioSystem final : public OutputSystem {
     std::vector<std::string> UsableDevices() override;
     std::unique_ptr<OutputDevice> MakeDevice(int32_t dev) override;
 
-    // The output latency asked of every stream: room for its callback to be late under load,
-    // and no more than the player's eight shortest buffers (10 ms each) hold, since a stream
-    // starts once this much is queued. A Reset drops this much of what was queued.
-    static constexpr double kLatency = 0.05;
+    // The output latency asked of every stream: room for its callback to be late on a busy
+    // machine. A Reset drops what the stream holds, a little more than this.
+    static constexpr double kLatency = 0.1;
 
     // Where the libraries' messages go (one line each, from any thread); by default nowhere.
     static void SetLog(std::function<void(const std::string&)> log);

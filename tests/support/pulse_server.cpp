@@ -120,9 +120,11 @@ PulseServer::~PulseServer() {
 
 bool PulseServer::Start(std::string* error) {
     Stop();
-    // -n: only our script; no idle exit, or it quits after some 20 s without clients.
-    pid_ = Spawn({"pulseaudio", "-n", "-F", dir_ + "test.pa", "--daemonize=no",
-                  "--exit-idle-time=-1", "--log-target=file:" + dir_ + "pulse.log"});
+    // -n: only our script; no idle exit, or it quits after some 20 s without clients; real-time
+    // scheduling where it may (root), so that a busy machine does not starve the null sink.
+    pid_ =
+        Spawn({"pulseaudio", "-n", "-F", dir_ + "test.pa", "--daemonize=no", "--exit-idle-time=-1",
+               "--high-priority=yes", "--realtime=yes", "--log-target=file:" + dir_ + "pulse.log"});
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (pid_ > 0) {
         if (Answers()) return true;
@@ -149,7 +151,7 @@ MonitorRecording::MonitorRecording() {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return;
     pid_ = Spawn({"parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                  "--latency-msec=20", "-d", "test_sink.monitor"},
+                  "--latency-msec=5", "-d", "test_sink.monitor"},
                  pipe[1]);
     ::close(pipe[1]);
     fd_ = pipe[0];

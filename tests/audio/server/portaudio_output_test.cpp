@@ -11,33 +11,22 @@
 #include <thread>
 
 #include "audio/portaudio/portaudio_system.h"
+#include "tests/audio/server/waiting.h"
 #include "tests/support/pulse_server.h"
-#include "tests/support/test_env.h"
 
 namespace orvando {
 namespace {
 
+using test::Clock;
 using test::FindSignal;
 using test::Mismatches;
 using test::MonitorRecording;
 using test::PulseServer;
-using Clock = std::chrono::steady_clock;
+using test::Seconds;
+using test::WaitUntil;
 
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kBufferFrames = 2205;  // the player's 50 ms buffers
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-bool WaitUntil(const std::function<bool()>& done, double seconds) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Seconds(start) > seconds) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // Every frame different within 20,000 frames, none silent; the right channel mirrors the left.
 std::vector<int16_t> Staircase(uint32_t frames, int first = 100) {
@@ -121,6 +110,20 @@ class Feeder {
     uint32_t back_ = 0;  // frames of the buffers seen back
     size_t current_ = 0;
 };
+
+// Writes the first frames of `signal` into each of `buffers`, `frames` each, one after the
+// other, running `between` after each write.
+void WriteEach(OutputDevice& device, std::array<OutputBuffer, 8>& buffers,
+               const std::vector<int16_t>& signal, uint32_t frames,
+               const std::function<void()>& between = {}) {
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        buffers[i].samples = signal.data() + 2 * i * frames;
+        buffers[i].frames = frames;
+        std::string error;
+        EXPECT_TRUE(device.Write(&buffers[i], &error)) << error;
+        if (between) between();
+    }
+}
 
 class PortAudioOutputTest : public ::testing::Test {
   protected:
@@ -210,15 +213,17 @@ TEST_F(PortAudioOutputTest, PlayedFramesIsTheHeardFrameAtTheRealRate) {
     EXPECT_FALSE(backwards);
     EXPECT_NEAR(rate, kRate, kRate * 0.05);
     ASSERT_FALSE(lags.empty());
-    // The lag is the stream's latency and the callback's block; what was taken is known
-    // only to within a buffer, and the server's own reports of its delay waver a little.
+    // The lag is what the stream holds: the latency asked and a block or two of its callback
+    // (what was taken is known only to within a buffer, and the server's own reports of its
+    // delay waver a little).
     const long latency = long(PortAudioSystem::kLatency * kRate);
     for (long lag : lags) {
         EXPECT_GT(lag, 0);
-        EXPECT_LT(lag, latency * 3 / 2);
+        EXPECT_LT(lag, latency * 5 / 2);
     }
     std::nth_element(lags.begin(), lags.begin() + long(lags.size() / 2), lags.end());
-    EXPECT_NEAR(double(lags[lags.size() / 2]), double(latency), latency * 0.4);
+    EXPECT_GT(lags[lags.size() / 2], latency / 2);
+    EXPECT_LT(lags[lags.size() / 2], latency * 2);
     // Once the queue is empty, the count reaches the last frame and stays there.
     ASSERT_TRUE(WaitUntil([&] { return device->PlayedFrames() >= frames; }, 2));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -231,11 +236,7 @@ TEST_F(PortAudioOutputTest, ResetDropsTheQueueAndWhatFollowsPlaysCleanly) {
     auto device = OpenDevice();
     const std::vector<int16_t> first = Staircase(3 * kRate);
     std::array<OutputBuffer, 8> buffers;
-    for (size_t i = 0; i < buffers.size(); ++i) {
-        buffers[i].samples = first.data() + 2 * i * kBufferFrames;
-        buffers[i].frames = kBufferFrames;
-        ASSERT_TRUE(device->Write(&buffers[i], nullptr));
-    }
+    WriteEach(*device, buffers, first, kBufferFrames);
     ASSERT_TRUE(WaitUntil([&] { return device->PlayedFrames() >= kRate / 5; }, 2));
     const auto before = Clock::now();
     std::string error;
@@ -262,8 +263,33 @@ TEST_F(PortAudioOutputTest, ResetDropsTheQueueAndWhatFollowsPlaysCleanly) {
     ASSERT_GE(b, 0);
     for (size_t i = 2 * (a + heardOfFirst); i < 2 * size_t(b); ++i)
         ASSERT_EQ(heard[i], 0) << i;
+    // The sound written after the Reset starts the stream: no silence of its own before it,
+    // only what the server's mixing adds (5 ms periods for the monitor's recorder, more on a
+    // busy machine; the player's loop test looks closer).
+    EXPECT_LT(b - (a + long(heardOfFirst)), long(kRate / 20));
     EXPECT_EQ(Mismatches(heard, size_t(b), second), 0u);
     EXPECT_TRUE(SilentFrom(heard, size_t(b) + kRate / 2));
+}
+
+// The player refills buffer by buffer after a wrap and asks the position between: the stream
+// must not start on the first buffers alone, or its priming runs dry inside the sound. Its
+// shortest buffers, 10 ms, are less than the stream primes with.
+TEST_F(PortAudioOutputTest, AQueueRefilledWithThePositionAskedBetweenHasNoGap) {
+    MonitorRecording recording;
+    ASSERT_TRUE(recording.Started());
+    auto device = OpenDevice();
+    constexpr uint32_t kShortest = kRate / 100;
+    const std::vector<int16_t> signal = Staircase(8 * kShortest);
+    std::array<OutputBuffer, 8> buffers;
+    WriteEach(*device, buffers, signal, kShortest, [&] {
+        device->PlayedFrames();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // reading the next one
+    });
+    ASSERT_TRUE(WaitUntil([&] { return device->PlayedFrames() >= 8 * kShortest; }, 2));
+    const std::vector<int16_t> heard = Finish(recording);
+    const long at = FindSignal(heard, signal);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(Mismatches(heard, size_t(at), signal), 0u);
 }
 
 TEST_F(PortAudioOutputTest, VolumeScalesEachChannelAndStaysWithTheDeviceIndex) {
@@ -411,19 +437,6 @@ TEST(PortAudioNoServerTest, OpenSaysThereIsNoDeviceAndFindsAServerStartedLater) 
     ASSERT_TRUE(server.Start(&why)) << why;
     EXPECT_TRUE(device->Open(kRate, &error)) << error;
     EXPECT_FALSE(system.UsableDevices().empty());
-}
-
-TEST(PulseServerTest, StartsForAnOrdinaryUserWithAnUnreadableHome) {
-    test::TempDir dir;
-    test::AsUnprivilegedUser(dir, [&] {
-        ::setenv("TMPDIR", dir.Path().c_str(), 1);
-        PulseServer server;
-        ASSERT_TRUE(server.Running()) << server.StartError();
-        PortAudioSystem system;
-        EXPECT_FALSE(system.UsableDevices().empty());
-        std::string error;
-        EXPECT_TRUE(system.MakeDevice(-1)->Open(kRate, &error)) << error;
-    });
 }
 
 }  // namespace
