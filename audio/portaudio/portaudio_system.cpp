@@ -5,14 +5,24 @@
 
 namespace orvando {
 
-PortAudioSystem::PortAudioSystem() : session_(PortAudioSession::Join()) {}
+// Initialising PortAudio probes every ALSA device (tens of milliseconds): it runs beside the
+// program's start-up, and the first use waits for it.
+PortAudioSystem::PortAudioSystem()
+    : joining_(std::async(std::launch::async, [] { return PortAudioSession::Join(); })) {}
 
+PortAudioSession& PortAudioSystem::Session() {
+    if (!session_) session_ = joining_.get();
+    return *session_;
+}
+
+// An unused initialisation is waited for by the future's own destructor.
 PortAudioSystem::~PortAudioSystem() = default;
 
 std::vector<std::string> PortAudioSystem::UsableDevices() {
-    auto lock = session_->Lock();
-    std::vector<PortAudioSession::Device> devices = session_->UsableDevices();
-    if (devices.empty() && session_->Renew()) devices = session_->UsableDevices();
+    PortAudioSession& session = Session();
+    auto lock = session.Lock();
+    std::vector<PortAudioSession::Device> devices = session.UsableDevices();
+    if (devices.empty() && session.Renew()) devices = session.UsableDevices();
     std::vector<std::string> names;
     for (const PortAudioSession::Device& device : devices)
         names.push_back(device.name);

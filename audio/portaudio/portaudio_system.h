@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ class PortAudioSystem final : public OutputSystem {
     static void SetLog(std::function<void(const std::string&)> log);
 
   private:
+    PortAudioSession& Session();
+
+    std::future<std::shared_ptr<PortAudioSession>> joining_;
     std::shared_ptr<PortAudioSession> session_;
     // The gain of each device index (-1: the default device), kept across its devices.
     std::map<int32_t, std::shared_ptr<std::atomic<uint32_t>>> volumes_;
