@@ -25,8 +25,12 @@ build: deps
 test: test-release test-tidy test-asan test-tsan test-fuzz
 	@echo "make test: all stages passed"
 
+# The tests that play through a private sound server run after the others, one at a time:
+# they measure time at the sound server's monitor, which a machine busy with every other test
+# would starve.
 test-release: build
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build -LE audio --output-on-failure -j $(JOBS)
+	ctest --test-dir build -L audio --output-on-failure
 
 test-tidy: build
 	tools/run-tidy build $(JOBS)
