@@ -37,6 +37,7 @@
 #include "app/orvando_doc.h"
 #include "audio/portaudio/portaudio_system.h"
 #include "audio/wave_player.h"
+#include "core/platform/command_ids.h"
 #include "core/wave/wave_file_reader.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/test_env.h"
@@ -412,8 +413,8 @@ int Load(double seconds, long cores) {
 
 // The editor's window on the offscreen platform, playing a long wave through the server with
 // the visual window (the real spectrum analyser), both meters and auto trace: its own ticker
-// is stopped and the tick called here, then the events it caused (the meters' and the view's
-// repaints, the visual's copy) handled.
+// is stopped and its post made here, then the events it caused handled (the meters', the
+// visual window's and the view's repaints, the play bar).
 int Tick(int runs) {
     test::PulseServer server;
     if (!server.Running()) {
@@ -460,16 +461,22 @@ int Tick(int runs) {
             PlayMonitor& monitor = visual->Monitor();
             monitor.Ticker().Stop();
             pump();
+            // The tick as the ticker's post arrives (the window's repaint follows it), then
+            // the events it caused; and Tick alone.
             std::vector<double> ticks, whole;
-            for (int run = 0; run < runs; ++run) {
+            for (int run = 0; run < 2 * runs; ++run) {
                 SleepMs(3);
                 QElapsedTimer timer;
                 timer.start();
-                monitor.Tick();
-                const double tick = double(timer.nsecsElapsed()) / 1e6;
+                if (run % 2) {
+                    monitor.Tick();
+                    ticks.push_back(double(timer.nsecsElapsed()) / 1e6);
+                } else {
+                    poster.Post(Target::VisualWindow, cmd::kMonitorTick, 0);
+                    pump();
+                    whole.push_back(double(timer.nsecsElapsed()) / 1e6);
+                }
                 pump();
-                whole.push_back(double(timer.nsecsElapsed()) / 1e6);
-                ticks.push_back(tick);
             }
             std::printf(
                 "play-monitor tick, %d ticks, window %dx%d, visual \"%s\" %dx%d: Tick() "
@@ -584,16 +591,12 @@ void End(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
-// The editor playing `wave` (auto trace, both meters, the spectrum window) and paplay on the
-// same file, on the same server, each measured the same way.
-int Cpu(const std::string& program, const std::string& wave, double warmup, double seconds) {
-    test::PulseServer server;
-    if (!server.Running()) {
-        std::fprintf(stderr, "bench_play: %s\n", server.StartError().c_str());
-        return 1;
-    }
-    test::TestEnv env;  // its home is the editor's fresh one
-    env.profile->WriteInt("VisualDlg", "Use", 1);
+// The editor's share of a core while it plays `wave` with auto trace and both meters, and
+// the spectrum window when `visual`: a fresh home and runtime folder, under Xvfb when `xvfb`.
+double EditorCpu(const std::string& program, const std::string& wave, double warmup, double seconds,
+                 bool visual, bool xvfb) {
+    test::TestEnv env;  // its home is the editor's
+    env.profile->WriteInt("VisualDlg", "Use", visual ? 1 : 0);
     env.profile->WriteInt("Play", "AutoTrace", 1);
     env.profile->WriteInt("Play", "OpenSoonPlay", 1);
     const std::string runtime = env.dir / "run";
@@ -601,7 +604,6 @@ int Cpu(const std::string& program, const std::string& wave, double warmup, doub
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     std::vector<std::string> vars = {"ORVANDO_HOME=" + env.folders.home,
                                      "XDG_RUNTIME_DIR=" + runtime};
-    const bool xvfb = ::access("/usr/bin/xvfb-run", X_OK) == 0;
     std::vector<std::string> argv = {program, wave};
     const std::string pidFile = env.dir / "editor.pid";
     if (xvfb)  // the editor's own pid, not the wrapper's
@@ -625,18 +627,34 @@ int Cpu(const std::string& program, const std::string& wave, double warmup, doub
             std::fclose(file);
         }
     }
-    const double ours = editor > 0 ? CpuWhilePlaying(editor, warmup, seconds) : -1;
+    const double cpu = editor > 0 ? CpuWhilePlaying(editor, warmup, seconds) : -1;
     End(editor);
     if (xvfb) End(launched);
+    return cpu;
+}
+
+// The editor as the goal has it, the same without the spectrum window (to show its part),
+// and paplay on the same file, all on one server and measured the same way.
+int Cpu(const std::string& program, const std::string& wave, double warmup, double seconds) {
+    test::PulseServer server;
+    if (!server.Running()) {
+        std::fprintf(stderr, "bench_play: %s\n", server.StartError().c_str());
+        return 1;
+    }
+    const bool xvfb = ::access("/usr/bin/xvfb-run", X_OK) == 0;
+    const double ours = EditorCpu(program, wave, warmup, seconds, true, xvfb);
+    const double bare = EditorCpu(program, wave, warmup, seconds, false, xvfb);
     const pid_t paplay = Launch({"paplay", wave}, {});
     const double theirs = paplay > 0 ? CpuWhilePlaying(paplay, warmup, seconds) : -1;
     End(paplay);
     std::printf(
         "CPU of one core over %.0f s after %.0f s of warm-up (editor under %s): editor "
-        "%.2f %%, paplay %.2f %% (-1: it did not play)\n",
-        seconds, warmup, xvfb ? "Xvfb" : "the offscreen platform", ours, theirs);
+        "%.2f %% (without the spectrum window %.2f %%), paplay %.2f %% (-1: it did not "
+        "play)\n",
+        seconds, warmup, xvfb ? "Xvfb" : "the offscreen platform", ours, bare, theirs);
     std::printf("RESULT cpu_display %s\n", xvfb ? "xvfb" : "offscreen");
     Result("cpu_editor_percent", ours);
+    Result("cpu_editor_no_visual_percent", bare);
     Result("cpu_paplay_percent", theirs);
     return 0;
 }
