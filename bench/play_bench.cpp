@@ -355,6 +355,12 @@ int Load(double seconds, long cores) {
     if (!rig.Load(uint32_t(seconds * kRate))) return 1;
     TimedMonitor monitor;
     if (!monitor.Started()) return 1;
+    // Other work on the machine adds to ours: say how much there was.
+    double before = -1;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &before) != 1) before = -1;
+        std::fclose(file);
+    }
     std::vector<pid_t> busy;
     for (long c = 0; c < cores; ++c) {
         const pid_t pid = ::fork();
@@ -400,9 +406,9 @@ int Load(double seconds, long cores) {
     if (first > 0) lost += uint64_t(first);
     if (last >= 0 && last + 1 < long(rig.frames)) lost += uint64_t(long(rig.frames) - 1 - last);
     std::printf(
-        "%.0f s with %ld busy processes: lost %llu, repeated %llu, out of order %llu "
-        "frames; %llu silent frames inside\n",
-        seconds, cores, (unsigned long long)lost, (unsigned long long)repeated,
+        "%.0f s with %ld busy processes (load average %.1f before them): lost %llu, repeated "
+        "%llu, out of order %llu frames; %llu silent frames inside\n",
+        seconds, cores, before, (unsigned long long)lost, (unsigned long long)repeated,
         (unsigned long long)disorder, (unsigned long long)silent);
     Result("load_lost", double(lost));
     Result("load_repeated", double(repeated));
