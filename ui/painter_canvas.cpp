@@ -55,7 +55,8 @@ void PainterCanvas::FillRect(int32_t x, int32_t y, int32_t width, int32_t height
 
 void PainterCanvas::SetPen(const CanvasPen& pen) {
     // A square cap covers a line's last point; a dotted line keeps its dots short.
-    pen_ = QPen(FromRgb(pen.colour), std::max(pen.width, 1),
+    // One pixel wide is Qt's cosmetic pen (width 0), its fast path for thin lines.
+    pen_ = QPen(FromRgb(pen.colour), pen.width > 1 ? pen.width : 0,
                 pen.dotted ? Qt::DotLine : Qt::SolidLine, pen.dotted ? Qt::FlatCap : Qt::SquareCap);
     if (painter_.isActive()) painter_.setPen(pen_);
 }

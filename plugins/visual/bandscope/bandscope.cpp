@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 
 #include "plugins/visual/bandscope/real_fft.h"
@@ -55,6 +56,7 @@ class Bandscope : public Visual {
         SetLimits();
         ComputeScale();
         Visual::Create(target);
+        backdrop_ = target.NewOffscreen(maxWidth, maxHeight);
         DrawBackground();
         target.Copy(*canvas, width, height);
     }
@@ -68,11 +70,13 @@ class Bandscope : public Visual {
     void SetRate(int32_t rate) override {
         Visual::SetRate(rate);
         ComputeScale();
+        if (created) PaintBackdrop();  // the ticks moved
     }
 
     void Draw(Canvas& target, const StereoFrame* frames) override {
-        if (!canvas) return;  // the host creates first; drawing nowhere would be a fault
-        DrawBackground();
+        if (!canvas || !backdrop_)
+            return;  // the host creates first; drawing nowhere would be a fault
+        canvas->Copy(*backdrop_, width, height);
         for (int i = 0; i < kElements; ++i)
             work_[i] = (static_cast<double>(frames[i].right) + frames[i].left) * window_[i] *
                        (1.0 / 32767.0);
@@ -140,8 +144,15 @@ class Bandscope : public Visual {
         }
     }
 
+    // The background (grid, axes, labels, title) changes only with the size and the rate: it is
+    // drawn once into the backdrop, and every picture starts as a copy of it.
     void DrawBackground() {
-        Canvas& c = *canvas;
+        PaintBackdrop();
+        canvas->Copy(*backdrop_, width, height);
+    }
+
+    void PaintBackdrop() {
+        Canvas& c = *backdrop_;
         const int32_t right = width - kRight;
         const int32_t bottom = height - kBelow;
         c.FillRect(0, 0, width, height, 0x000000);
@@ -168,6 +179,7 @@ class Bandscope : public Visual {
                 kTitleTransparent);
     }
 
+    std::unique_ptr<Canvas> backdrop_;
     RealFft fft_;
     std::array<double, kElements> window_{};
     std::array<double, kElements> work_{};
