@@ -319,9 +319,13 @@ bool Profile::WriteString(const std::string& section, const std::string& key,
     const FolderLock others(path_);
     if (!others.Held()) return false;
     std::string text;
+    const ReadResult read = ReadFile(path_, &text);
     // A file that exists but cannot be read must not be replaced by one holding only this key.
-    if (ReadFile(path_, &text) == ReadResult::Failed) return false;
-    return ReplaceFile(path_, WithValue(text, section, key, value));
+    if (read == ReadResult::Failed) return false;
+    std::string updated = WithValue(text, section, key, value);
+    // A value written again as it stands costs no rewrite (and no sync) of the file.
+    if (read == ReadResult::Ok && updated == text) return true;
+    return ReplaceFile(path_, updated);
 }
 
 }  // namespace orvando

@@ -12,7 +12,8 @@ namespace orvando {
 // names compare without regard to case. Every call reads or writes the file, so two stores
 // on one path (or another program) see each other's writes. A write re-reads the file under
 // a lock shared with other processes and replaces it whole, so writes of different keys from
-// several programs all survive. Thread safe.
+// several programs all survive; a write that changes nothing leaves the file alone. Thread
+// safe.
 class Profile {
   public:
     explicit Profile(std::string path);

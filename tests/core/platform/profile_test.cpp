@@ -251,6 +251,24 @@ TEST_F(ProfileFileTest, WritesFromSeveralProcessesAtOnceKeepEveryKey) {
     EXPECT_EQ(ListFiles(dir.Path()), std::vector<std::string>{ini});
 }
 
+TEST_F(ProfileFileTest, AWriteThatChangesNothingLeavesTheFileAlone) {
+    // Each write that changes a value replaces the file (a new inode); the same value again,
+    // also in another spelling of the names, does not.
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(ini.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    ASSERT_TRUE(profile.WriteInt("Play", "BufSize", 50));
+    const auto first = inode();
+    ASSERT_TRUE(profile.WriteInt("Play", "BufSize", 50));
+    ASSERT_TRUE(profile.WriteString("play", "bufsize", "50"));
+    EXPECT_EQ(inode(), first);
+    ASSERT_TRUE(profile.WriteInt("Play", "BufSize", 30));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(ReadAll(ini), "[Play]\nBufSize=30\n");
+}
+
 TEST_F(ProfileFileTest, LeavesNoTemporaryFilesAndKeepsPermissions) {
     WriteAll(ini, "[File]\nLast=a\n");
     ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
