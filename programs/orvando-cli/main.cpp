@@ -167,9 +167,13 @@ int Main(int argc, char** argv) {
         return Usage(e.what());
     }
 
+    bool ok = true;
     for (const Statement& statement : statements)
-        if (!runner.Run(statement)) return kFailed;
-    return 0;
+        if (!(ok = runner.Run(statement))) break;
+    // An unchanged wave keeps its peak cache as the editor keeps it before New, Open and
+    // Exit, so that the next run on the file need not scan it again.
+    if (!doc.IsModified()) doc.Files().SaveModified();
+    return ok ? 0 : kFailed;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/file_system.h"
 #include "core/platform/profile.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wave_maker.h"
@@ -129,6 +130,13 @@ TEST_F(BatchTest, InfoDescribesTheOpenedWave) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, Info(1000, 0, 0, false));
     EXPECT_EQ(run.err, "");
+}
+
+TEST_F(BatchTest, AnUnchangedWaveKeepsItsPeakCacheForTheNextRun) {
+    Staircase(1000);
+    const CliRun run = Statements({"open take.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ListFiles(Home() + "/Cache").size(), 1u);
 }
 
 TEST_F(BatchTest, DeleteUndoAndRedoSwitchVersions) {
