@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/platform/profile.h"
 
@@ -22,7 +23,9 @@ void RecentList::Read(const Profile& profile) {
 }
 
 void RecentList::Write(Profile& profile) const {
-    for (size_t i = 0; i < size_; ++i) profile.WriteString(section_, EntryName(i), At(i));
+    std::vector<Profile::Entry> entries;
+    for (size_t i = 0; i < size_; ++i) entries.push_back({section_, EntryName(i), At(i)});
+    profile.WriteStrings(entries);
 }
 
 void RecentList::Add(const std::string& path) {

@@ -292,11 +292,19 @@ int Profile::ParseInt(const std::string& value) {
     return -n > INT_MAX ? INT_MAX : static_cast<int>(-n);
 }
 
+Profile::~Profile() { Flush(); }
+
+bool Profile::ReadWithHeld(std::string* text) const {
+    if (ReadFile(path_, text) == ReadResult::Failed) return false;
+    for (const Entry& e : held_)
+        *text = WithValue(*text, e.section, e.key, e.value);
+    return true;
+}
+
 int Profile::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string text, value;
-    if (ReadFile(path_, &text) != ReadResult::Ok) return defaultValue;
-    if (!FindValue(text, section, key, &value)) return defaultValue;
+    if (!ReadWithHeld(&text) || !FindValue(text, section, key, &value)) return defaultValue;
     return ParseInt(value);
 }
 
@@ -304,8 +312,7 @@ std::string Profile::GetString(const std::string& section, const std::string& ke
                                const std::string& defaultValue) const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string text, value;
-    if (ReadFile(path_, &text) != ReadResult::Ok) return defaultValue;
-    if (!FindValue(text, section, key, &value)) return defaultValue;
+    if (!ReadWithHeld(&text) || !FindValue(text, section, key, &value)) return defaultValue;
     return value;
 }
 
@@ -315,15 +322,42 @@ bool Profile::WriteInt(const std::string& section, const std::string& key, int v
 
 bool Profile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
+    return WriteStrings({Entry{section, key, value}});
+}
+
+bool Profile::WriteStrings(const std::vector<Entry>& entries) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (hold_) {
+        held_.insert(held_.end(), entries.begin(), entries.end());
+        return true;
+    }
+    return Apply(entries);
+}
+
+void Profile::HoldWrites() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = true;
+}
+
+bool Profile::Flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (held_.empty()) return true;
+    const bool written = Apply(held_);
+    held_.clear();
+    return written;
+}
+
+bool Profile::Apply(const std::vector<Entry>& entries) {
     const FolderLock others(path_);
     if (!others.Held()) return false;
     std::string text;
     const ReadResult read = ReadFile(path_, &text);
-    // A file that exists but cannot be read must not be replaced by one holding only this key.
+    // A file that exists but cannot be read must not be replaced by one holding only these.
     if (read == ReadResult::Failed) return false;
-    std::string updated = WithValue(text, section, key, value);
-    // A value written again as it stands costs no rewrite (and no sync) of the file.
+    std::string updated = text;
+    for (const Entry& e : entries)
+        updated = WithValue(updated, e.section, e.key, e.value);
+    // Values written again as they stand cost no rewrite (and no sync) of the file.
     if (read == ReadResult::Ok && updated == text) return true;
     return ReplaceFile(path_, updated);
 }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace orvando {
 
@@ -24,9 +25,27 @@ class Profile {
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& defaultValue) const;
 
+    struct Entry {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+
     // Return false when the file cannot be written (nothing else changes then).
     bool WriteInt(const std::string& section, const std::string& key, int value);
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Several keys in one rewrite of the file, in order.
+    bool WriteStrings(const std::vector<Entry>& entries);
+
+    // From now on writes wait in this store until Flush, which applies them all in one
+    // rewrite; this store's reads see them at once, other programs at the Flush. For a short
+    // run that writes many keys (the batch program). The destructor flushes what is left.
+    void HoldWrites();
+    // False when the held writes could not be written (they are dropped then).
+    bool Flush();
+    ~Profile();
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
 
     // The parsing rules on the text of a file, for the fuzz target and the tests: true with
     // *value set when section/key is present in `text`.
@@ -39,8 +58,15 @@ class Profile {
     static int ParseInt(const std::string& value);
 
   private:
+    // The file's text with the held writes applied; false when the file cannot be read.
+    bool ReadWithHeld(std::string* text) const;
+    // Applies the entries to the file under the lock shared with other programs.
+    bool Apply(const std::vector<Entry>& entries);
+
     std::string path_;
     mutable std::mutex mutex_;
+    bool hold_ = false;
+    std::vector<Entry> held_;
 };
 
 }  // namespace orvando

@@ -112,33 +112,9 @@ int Usage(const std::string& text) {
     return kUsage;
 }
 
-int Main(int argc, char** argv) {
-    Options options;
-    try {
-        options = ParseOptions(argc, argv);
-    } catch (const BadOption& bad) {
-        return Usage(bad.text);
-    }
-    if (options.help) {
-        std::fputs(kUsageLine, stdout);
-        std::fputs(kOptionsHelp, stdout);
-        std::fputs(StatementHelp().c_str(), stdout);
-        return 0;
-    }
-    if (options.expressions.empty() && options.script.empty())
-        return Usage("nothing to do: give -e STATEMENT or a SCRIPT");
-
-    std::string scriptText;
-    if (!options.script.empty()) {
-        std::string error;
-        if (!ReadScript(options.script, &scriptText, &error))
-            return Usage("cannot read " + options.script + ": " + error);
-    }
-
-    // The program folder is the executable's, whatever the current folder; the home folder
-    // is --home, $ORVANDO_HOME or the usual places.
-    const Folders folders = Folders::Resolve(options.home);
-    Profile profile(folders.IniPath());
+// Reads every statement, then runs them on a document of their own.
+int RunStatements(const Options& options, const std::string& scriptText, const Folders& folders,
+                  Profile& profile) {
     QueuePoster poster;
     BatchUi ui(stdout, stderr, ::isatty(STDERR_FILENO) == 1);
     const Services services{folders, &profile, &poster, &ui};
@@ -174,6 +150,46 @@ int Main(int argc, char** argv) {
     // Exit, so that the next run on the file need not scan it again.
     if (!doc.IsModified()) doc.Files().SaveModified();
     return ok ? 0 : kFailed;
+}
+
+
+int Main(int argc, char** argv) {
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const BadOption& bad) {
+        return Usage(bad.text);
+    }
+    if (options.help) {
+        std::fputs(kUsageLine, stdout);
+        std::fputs(kOptionsHelp, stdout);
+        std::fputs(StatementHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options.expressions.empty() && options.script.empty())
+        return Usage("nothing to do: give -e STATEMENT or a SCRIPT");
+
+    std::string scriptText;
+    if (!options.script.empty()) {
+        std::string error;
+        if (!ReadScript(options.script, &scriptText, &error))
+            return Usage("cannot read " + options.script + ": " + error);
+    }
+
+    // The program folder is the executable's, whatever the current folder; the home folder
+    // is --home, $ORVANDO_HOME or the usual places.
+    const Folders folders = Folders::Resolve(options.home);
+    Profile profile(folders.IniPath());
+    // The settings file is written once, after the document is gone (it writes the recent
+    // lists as it ends), and only when a setting changed.
+    profile.HoldWrites();
+    int status = RunStatements(options, scriptText, folders, profile);
+    if (!profile.Flush()) {
+        std::fprintf(stderr, "orvando-cli: cannot write the settings file %s\n",
+                     profile.GetPath().c_str());
+        if (status == 0) status = kFailed;
+    }
+    return status;
 }
 
 }  // namespace

@@ -269,6 +269,34 @@ TEST_F(ProfileFileTest, AWriteThatChangesNothingLeavesTheFileAlone) {
     EXPECT_EQ(ReadAll(ini), "[Play]\nBufSize=30\n");
 }
 
+TEST_F(ProfileFileTest, HeldWritesAreSeenHereAtOnceAndWrittenInOneGoAtTheFlush) {
+    WriteAll(ini, "[File]\nLast=a\n");
+    Profile other(ini);
+    profile.HoldWrites();
+    ASSERT_TRUE(profile.WriteString("File", "Last", "b"));
+    ASSERT_TRUE(profile.WriteStrings({{"FileOpen", "Folder1", "/x/"}, {"FileOpen", "Folder2", ""}}));
+    ASSERT_TRUE(profile.WriteInt("Kfx", "Language", 1));
+    EXPECT_EQ(profile.GetString("file", "last", ""), "b");
+    EXPECT_EQ(profile.GetInt("Kfx", "Language", 0), 1);
+    EXPECT_EQ(ReadAll(ini), "[File]\nLast=a\n");
+    // Another program's write while ours wait survives the flush.
+    ASSERT_TRUE(other.WriteString("View", "Zoom", "4"));
+    ASSERT_TRUE(profile.Flush());
+    EXPECT_EQ(ReadAll(ini),
+              "[File]\nLast=b\n[View]\nZoom=4\n[FileOpen]\nFolder1=/x/\nFolder2=\n[Kfx]\n"
+              "Language=1\n");
+    EXPECT_EQ(other.GetInt("Kfx", "Language", 0), 1);
+}
+
+TEST_F(ProfileFileTest, HeldWritesThatCannotBeWrittenMakeTheFlushFail) {
+    ASSERT_TRUE(CreateFolder(ini));
+    profile.HoldWrites();
+    EXPECT_TRUE(profile.WriteString("File", "Last", "x"));
+    EXPECT_FALSE(profile.Flush());
+    // They are dropped: the next flush has nothing to write.
+    EXPECT_TRUE(profile.Flush());
+}
+
 TEST_F(ProfileFileTest, LeavesNoTemporaryFilesAndKeepsPermissions) {
     WriteAll(ini, "[File]\nLast=a\n");
     ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
