@@ -24,7 +24,8 @@ void RecentList::Read(const Profile& profile) {
 
 void RecentList::Write(Profile& profile) const {
     std::vector<Profile::Entry> entries;
-    for (size_t i = 0; i < size_; ++i) entries.push_back({section_, EntryName(i), At(i)});
+    for (size_t i = 0; i < size_; ++i)
+        entries.push_back({section_, EntryName(i), At(i)});
     profile.WriteStrings(entries);
 }
 

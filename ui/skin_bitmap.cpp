@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <vector>
+
+#include "view/window_region.h"
 
 namespace orvando {
 
@@ -23,6 +26,40 @@ bool SkinBitmap::Load(const std::string& path) {
 void SkinBitmap::Unload() {
     image_ = QImage();
     path_.clear();
+    region_ = QRegion();
+}
+
+bool SkinBitmap::BuildRegion(QRgb key, bool keyFromTopLeft, bool wholeRectangle,
+                             std::string* error) {
+    region_ = QRegion();
+    if (!IsLoaded()) return true;
+    const int width = image_.width();
+    const int height = image_.height();
+    if (wholeRectangle) {
+        region_ = QRegion(0, 0, width, height);
+        return true;
+    }
+    const std::string cache = WindowRegion::CachePathFor(path_);
+    std::optional<WindowRegion> shape = WindowRegion::Load(cache);
+    bool kept = true;
+    if (!shape) {
+        const QRgb colour = (keyFromTopLeft ? image_.pixel(0, 0) : key) & RGB_MASK;
+        std::vector<uint8_t> keyPixels(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                keyPixels[size_t(y) * size_t(width) + size_t(x)] = (line[x] & RGB_MASK) == colour;
+        }
+        shape = WindowRegion::WithoutKeyPixels(width, height, keyPixels);
+        kept = shape->Save(cache, error);
+    }
+    // The rectangles come in bands of rows, left to right, as a region keeps them.
+    std::vector<QRect> rects;
+    rects.reserve(shape->Rects().size());
+    for (const WindowRegion::Rect& r : shape->Rects())
+        rects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    region_.setRects(rects.data(), static_cast<int>(rects.size()));
+    return kept;
 }
 
 void SkinBitmap::Draw(QPainter& painter, int x, int y) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <string>
 
 class QPainter;
@@ -35,9 +36,19 @@ class SkinBitmap {
     // also when there is nothing to draw.
     bool Tile(QPainter& painter, int right, int bottom, int startX) const;
 
+    // The window shape of the bitmap, kept as Region(): with `wholeRectangle` its rectangle;
+    // otherwise the region of the ".rgn" file beside the bitmap when it can be read, or else
+    // the bitmap without the pixels of the key colour (with `keyFromTopLeft` the colour of the
+    // top-left pixel), which is then written to that file for the next time. A file that
+    // could not be written leaves the shape as built and gives false with the system's text
+    // in *error. Nothing loaded gives an empty region.
+    bool BuildRegion(QRgb key, bool keyFromTopLeft, bool wholeRectangle, std::string* error);
+    const QRegion& Region() const { return region_; }
+
   private:
     QImage image_;
     std::string path_;
+    QRegion region_;
 };
 
 }  // namespace orvando

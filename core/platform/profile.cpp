@@ -292,7 +292,9 @@ int Profile::ParseInt(const std::string& value) {
     return -n > INT_MAX ? INT_MAX : static_cast<int>(-n);
 }
 
-Profile::~Profile() { Flush(); }
+Profile::~Profile() {
+    Flush();
+}
 
 bool Profile::ReadWithHeld(std::string* text) const {
     if (ReadFile(path_, text) == ReadResult::Failed) return false;

@@ -152,7 +152,6 @@ int RunStatements(const Options& options, const std::string& scriptText, const F
     return ok ? 0 : kFailed;
 }
 
-
 int Main(int argc, char** argv) {
     Options options;
     try {

@@ -26,6 +26,7 @@
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
 #include "audio/sound_player.h"
+#include "core/platform/file_system.h"
 #include "core/platform/poster.h"
 #include "core/store/wave_store.h"
 #include "tests/support/scripted_player.h"
@@ -844,6 +845,66 @@ TEST_F(SkinBitmapTest, NothingLoadedDrawsNothingAndTileSaysSo) {
         }
         EXPECT_EQ(target, before) << c.what;
     }
+}
+
+TEST_F(SkinBitmapTest, TheShapeLeavesOutTheKeyColourAndIsKeptBesideTheBitmap) {
+    // A white frame around the pattern: the window is what lies inside it.
+    for (int x = 0; x < pattern.width(); ++x) {
+        pattern.setPixel(x, 0, qRgb(255, 255, 255));
+        pattern.setPixel(x, pattern.height() - 1, qRgb(255, 255, 255));
+    }
+    for (int y = 0; y < pattern.height(); ++y) {
+        pattern.setPixel(0, y, qRgb(255, 255, 255));
+        pattern.setPixel(pattern.width() - 1, y, qRgb(255, 255, 255));
+    }
+    const std::string path = Saved();
+    const std::string cache = dir / "skin.rgn";
+    const QRegion inside(1, 1, pattern.width() - 2, pattern.height() - 2);
+    std::string error;
+    SkinBitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(path));
+    ASSERT_TRUE(bitmap.BuildRegion(qRgb(255, 255, 255), false, false, &error)) << error;
+    EXPECT_EQ(bitmap.Region(), inside);
+    ASSERT_TRUE(FileExists(cache));
+
+    // The next start takes the kept file, even when the bitmap has changed since.
+    pattern.fill(qRgb(255, 255, 255));
+    Saved();
+    SkinBitmap again;
+    ASSERT_TRUE(again.Load(path));
+    ASSERT_TRUE(again.BuildRegion(qRgb(255, 255, 255), false, false, &error));
+    EXPECT_EQ(again.Region(), inside);
+
+    // A file cut short is built again from the pixels (all white now: no window) and rewritten.
+    const std::string kept = ReadAll(cache);
+    WriteAll(cache, kept.substr(0, kept.size() - 1));
+    ASSERT_TRUE(again.BuildRegion(qRgb(255, 255, 255), false, false, &error));
+    EXPECT_TRUE(again.Region().isEmpty());
+    EXPECT_EQ(ReadAll(cache).size(), 36u);
+
+    // The whole rectangle needs no file; the top-left pixel's colour may be the key.
+    ASSERT_TRUE(again.BuildRegion(0, false, true, &error));
+    EXPECT_EQ(again.Region(), QRegion(0, 0, pattern.width(), pattern.height()));
+    RemoveFile(cache);
+    ASSERT_TRUE(again.BuildRegion(qRgb(1, 2, 3), true, false, &error));
+    EXPECT_TRUE(again.Region().isEmpty());
+}
+
+TEST_F(SkinBitmapTest, AShapeThatCannotBeKeptIsStillUsedAndSaysWhy) {
+    const std::string folder = dir / "skin/";
+    ASSERT_TRUE(CreateFolder(folder));
+    const std::string path = folder + "back.bmp";
+    ASSERT_TRUE(pattern.save(QString::fromStdString(path), "BMP"));
+    // A folder where the kept file would go.
+    ASSERT_TRUE(CreateFolder(folder + "back.rgn"));
+    SkinBitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(path));
+    std::string error;
+    EXPECT_FALSE(bitmap.BuildRegion(qRgb(10, 25, 200), false, false, &error));
+    EXPECT_FALSE(error.empty());
+    // Only the pixel (1, 1) has the key colour.
+    EXPECT_EQ(bitmap.Region(),
+              QRegion(0, 0, pattern.width(), pattern.height()) - QRegion(1, 1, 1, 1));
 }
 
 TEST_F(SkinBitmapTest, DrawAndDrawPartCopyTheirRectangles) {

@@ -274,7 +274,8 @@ TEST_F(ProfileFileTest, HeldWritesAreSeenHereAtOnceAndWrittenInOneGoAtTheFlush) 
     Profile other(ini);
     profile.HoldWrites();
     ASSERT_TRUE(profile.WriteString("File", "Last", "b"));
-    ASSERT_TRUE(profile.WriteStrings({{"FileOpen", "Folder1", "/x/"}, {"FileOpen", "Folder2", ""}}));
+    ASSERT_TRUE(
+        profile.WriteStrings({{"FileOpen", "Folder1", "/x/"}, {"FileOpen", "Folder2", ""}}));
     ASSERT_TRUE(profile.WriteInt("Kfx", "Language", 1));
     EXPECT_EQ(profile.GetString("file", "last", ""), "b");
     EXPECT_EQ(profile.GetInt("Kfx", "Language", 0), 1);
