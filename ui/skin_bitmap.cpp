@@ -19,12 +19,34 @@ bool SkinBitmap::Load(const std::string& path) {
     // Copies ignore any alpha a bitmap file may carry, as a plain block copy does; one
     // opaque format also keeps every copy on Qt's fast path.
     image_ = image.convertToFormat(QImage::Format_RGB32);
+    image_.setDevicePixelRatio(1);
     path_ = path;
+    // "back@2x.bmp" beside "back.bmp", at twice its size, is what screens with two device
+    // pixels a pixel show; sizes, places and shapes stay those of the plain bitmap.
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        QImageReader twice(QString::fromStdString(path.substr(0, dot) + "@2x" + path.substr(dot)));
+        twice.setDecideFormatFromContent(true);
+        const QImage sharp = twice.read();
+        if (sharp.size() == image_.size() * 2) sharp_ = sharp.convertToFormat(QImage::Format_RGB32);
+    }
     return true;
+}
+
+void SkinBitmap::Copy(QPainter& painter, const QRect& target, const QRect& source) const {
+    const QPaintDevice* device = painter.device();
+    if (!sharp_.isNull() && device && device->devicePixelRatio() > 1.0) {
+        const QRect twice(source.topLeft() * 2, source.size() * 2);
+        painter.drawImage(target, sharp_, twice);
+    } else {
+        painter.drawImage(target.topLeft(), image_, source);
+    }
 }
 
 void SkinBitmap::Unload() {
     image_ = QImage();
+    sharp_ = QImage();
     path_.clear();
     region_ = QRegion();
 }
@@ -63,13 +85,13 @@ bool SkinBitmap::BuildRegion(QRgb key, bool keyFromTopLeft, bool wholeRectangle,
 }
 
 void SkinBitmap::Draw(QPainter& painter, int x, int y) const {
-    if (IsLoaded()) painter.drawImage(QPoint(x, y), image_);
+    if (IsLoaded()) Copy(painter, QRect(x, y, Width(), Height()), image_.rect());
 }
 
 void SkinBitmap::DrawPart(QPainter& painter, int width, int height, int x, int y, int sourceX,
                           int sourceY) const {
     if (!IsLoaded() || width <= 0 || height <= 0) return;
-    painter.drawImage(QPoint(x, y), image_, QRect(sourceX, sourceY, width, height));
+    Copy(painter, QRect(x, y, width, height), QRect(sourceX, sourceY, width, height));
 }
 
 bool SkinBitmap::Tile(QPainter& painter, int right, int bottom, int startX) const {
@@ -83,7 +105,7 @@ bool SkinBitmap::Tile(QPainter& painter, int right, int bottom, int startX) cons
         const int rows = std::min(h, bottom - top);
         for (int left = firstColumn * w; left < right; left += w) {
             const int skip = std::max(0, startX - left);
-            painter.drawImage(QPoint(left + skip, top), image_, QRect(skip, 0, w - skip, rows));
+            Copy(painter, QRect(left + skip, top, w - skip, rows), QRect(skip, 0, w - skip, rows));
         }
     }
     return true;

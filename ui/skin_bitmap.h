@@ -13,8 +13,9 @@ namespace orvando {
 // every drawing operation does nothing while it is empty.
 class SkinBitmap {
   public:
-    // Forgets any previous bitmap, then reads `path`. A file Qt cannot read as an image
-    // leaves the holder empty. True when loaded.
+    // Forgets any previous bitmap, then reads `path`, and "NAME@2x.EXT" beside it when that
+    // is twice the size (drawn where a pixel has more than one device pixel). A file Qt
+    // cannot read as an image leaves the holder empty. True when loaded.
     bool Load(const std::string& path);
     void Unload();
 
@@ -46,7 +47,12 @@ class SkinBitmap {
     const QRegion& Region() const { return region_; }
 
   private:
+    // `source` of the bitmap onto `target` (the same size), from the sharp bitmap where the
+    // painter's device has more than one device pixel a pixel.
+    void Copy(QPainter& painter, const QRect& target, const QRect& source) const;
+
     QImage image_;
+    QImage sharp_;  // twice the size, or null
     std::string path_;
     QRegion region_;
 };

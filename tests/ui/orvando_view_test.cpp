@@ -890,6 +890,42 @@ TEST_F(SkinBitmapTest, TheShapeLeavesOutTheKeyColourAndIsKeptBesideTheBitmap) {
     EXPECT_TRUE(again.Region().isEmpty());
 }
 
+TEST_F(SkinBitmapTest, ScreensWithTwoDevicePixelsAPixelGetTheBitmapAtTwiceItsSize) {
+    const std::string path = Saved();
+    // Its twin: the same picture, each pixel's right half in another colour.
+    QImage twice(pattern.size() * 2, QImage::Format_RGB32);
+    for (int y = 0; y < twice.height(); ++y)
+        for (int x = 0; x < twice.width(); ++x)
+            twice.setPixel(x, y, x % 2 ? qRgb(0, 255, 0) : pattern.pixel(x / 2, y / 2));
+    ASSERT_TRUE(twice.save(QString::fromStdString(dir / "skin@2x.bmp"), "BMP"));
+    SkinBitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(path));
+    EXPECT_EQ(bitmap.Width(), pattern.width());
+
+    QImage plain(pattern.size(), QImage::Format_RGB32);
+    QImage sharp(pattern.size() * 2, QImage::Format_RGB32);
+    sharp.setDevicePixelRatio(2);
+    for (QImage* target : {&plain, &sharp}) {
+        QPainter painter(target);
+        bitmap.Draw(painter, 0, 0);
+    }
+    EXPECT_EQ(plain, pattern);
+    sharp.setDevicePixelRatio(1);
+    EXPECT_EQ(sharp, twice);
+
+    // A twin of another size is not one.
+    ASSERT_TRUE(pattern.save(QString::fromStdString(dir / "skin@2x.bmp"), "BMP"));
+    ASSERT_TRUE(bitmap.Load(path));
+    QImage again(pattern.size() * 2, QImage::Format_RGB32);
+    again.setDevicePixelRatio(2);
+    {
+        QPainter painter(&again);
+        bitmap.DrawPart(painter, 4, 4, 0, 0, 2, 2);
+    }
+    again.setDevicePixelRatio(1);
+    EXPECT_EQ(again.pixel(1, 1), pattern.pixel(2, 2));
+}
+
 TEST_F(SkinBitmapTest, AShapeThatCannotBeKeptIsStillUsedAndSaysWhy) {
     const std::string folder = dir / "skin/";
     ASSERT_TRUE(CreateFolder(folder));
