@@ -273,7 +273,8 @@ void OptionSheet::done(int result) {
         OptionPages::Refusal refusal{OptionPages::kSystemPage, std::string()};
         if (!Shown().Accept(settings_, homeFolder_, &refusal)) {
             pages_->setCurrentIndex(refusal.page);
-            QMessageBox::warning(this, QStringLiteral("Orvando"), Text(refusal.message));
+            // Focused before the message, so that the sheet gives it back once the message
+            // is gone.
             switch (refusal.field) {
                 case OptionPages::kFolderField:
                     folder_->setFocus();
@@ -287,6 +288,7 @@ void OptionSheet::done(int result) {
                 case OptionPages::kNoField:
                     break;
             }
+            QMessageBox::warning(this, QStringLiteral("Orvando"), Text(refusal.message));
             return;
         }
     }
