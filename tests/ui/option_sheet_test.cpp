@@ -292,6 +292,25 @@ TEST_F(OptionSheetTest, TheDeviceChosenIsTheOneThePlayerOpens) {
     Run(cmdid::kStop);
 }
 
+// A stored device the list does not have (a card unplugged) is shown as no choice and kept
+// by OK unless the user picks one.
+TEST_F(OptionSheetTest, AStoredDeviceBeyondTheListIsKeptUntilOneIsChosen) {
+    env.profile->WriteInt("Play", "Dev", 5);
+    Start(&output);
+    RunSheet([&](OptionSheet* sheet) {
+        EXPECT_EQ(Named<QComboBox>(sheet, "deviceCombo")->currentIndex(), -1);
+    });
+    EXPECT_EQ(Setting("Play", "Dev"), 5);
+    RunSheet([&](OptionSheet* sheet) {
+        ShowPage(sheet, 2);
+        auto* devices = Named<QComboBox>(sheet, "deviceCombo");
+        devices->setFocus();
+        QTest::keyClick(devices, Qt::Key_Down);
+        EXPECT_EQ(devices->currentIndex(), 0);
+    });
+    EXPECT_EQ(Setting("Play", "Dev"), 0);
+}
+
 // Without a usable card the Play page says so in place and keeps the stored device; the
 // sheet goes on working, and OK stores the other pages.
 TEST_F(OptionSheetTest, WithoutAnOutputDeviceThePlayPageSaysSoAndOkStillWorks) {
