@@ -21,6 +21,7 @@ namespace orvando {
 
 COrvandoDoc::COrvandoDoc(const Services& services, OutputSystem* output)
     : services_(services),
+      output_(output),
       progress_(services.poster),
       store_(services),
       player_(output ? std::make_unique<WavePlayer>(*output, store_.PlayReader(), services)

@@ -97,6 +97,8 @@ class COrvandoDoc : public CommandTarget {
     EffectTable& Effects() { return effects_; }
     // The player and the target of the play commands; nullptr without sound cards.
     WavePlayer* Player() { return player_.get(); }
+    // The sound cards the player plays through (their device list); nullptr without them.
+    OutputSystem* Output() { return output_; }
     CommandTarget* PlayerCommands() { return playCommands_.get(); }
     JobProgress& Progress() { return progress_; }
     const RecentList& RecentFolders() const { return recentFolders_; }
@@ -149,6 +151,7 @@ class COrvandoDoc : public CommandTarget {
     void JoinBackground();
 
     Services services_;
+    OutputSystem* output_;
     EffectTable effects_;
     JobProgress progress_;
     WaveStore store_;

@@ -104,6 +104,7 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
       poster_(poster),
       ui_(ui),
       questions_(&ui),
+      browseFolder_(DesktopFolderBrowser()),
       router_(doc_) {
     setAcceptDrops(true);
     setMinimumSize(kMinWidth, kMinHeight);
@@ -123,6 +124,7 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
     router_.SetTarget(CommandOwner::View, view_);
     router_.SetTarget(CommandOwner::MainWindow, this);
     router_.SetTarget(CommandOwner::Application, this);
+    router_.SetTarget(CommandOwner::OptionSheet, this);
     router_.SetTarget(CommandOwner::Player, doc_.PlayerCommands());
     view_->SetPlayer(doc_.Player());
     view_->SetCommandRouter([this](uint32_t id) { RunCommand(id); });
@@ -616,6 +618,9 @@ bool CMainFrame::Run(uint32_t id) {
         case cmdid::kCustomize:
             ShowCustomizeSheet();
             return true;
+        case cmdid::kSetting:
+            ShowOptionSheet();
+            return true;
         default:
             return false;
     }
@@ -753,7 +758,14 @@ void CMainFrame::ShowViewStatus() {
 }
 
 void CMainFrame::ShowCustomizeSheet() {
-    if (RunCustomizeSheet(this, settings_, app_.GetFolders()))
+    if (!RunCustomizeSheet(this, settings_, app_.GetFolders())) return;
+    poster_.Post(Target::View, cmd::kDrawSettingsChanged, 0);
+    // A window told to sit beside the main window goes there now, not at the next move.
+    visual_->FollowOwner();
+}
+
+void CMainFrame::ShowOptionSheet() {
+    if (RunOptionSheet(this, doc_, settings_, app_.GetFolders().home, browseFolder_))
         poster_.Post(Target::View, cmd::kDrawSettingsChanged, 0);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_router.h"
+#include "ui/option_sheet.h"
 
 class QAction;
 class QLabel;
@@ -93,6 +94,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     // Where the frame's own messages and questions go (the drop dialog, "Cannot open !"):
     // the Qt port unless another is given.
     void SetQuestionPort(UiPort* port) { questions_ = port; }
+    // What the option sheet's "..." asks for a folder with: the desktop's folder dialog
+    // unless another is given.
+    void SetFolderBrowser(FolderBrowser browse) { browseFolder_ = std::move(browse); }
 
     // A command of the menus, the tool bar or the keys, as choosing it does: nothing when
     // it is disabled now.
@@ -185,6 +189,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     // The zoom pane and the selected channel from the view.
     void ShowViewStatus();
     void ShowCustomizeSheet();
+    void ShowOptionSheet();
 
     void OpenLocalFile(const std::string& path, const char* failure);
     void OpenWebPage(const char* key, const char* address);
@@ -203,6 +208,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     QtPoster& poster_;
     QtUiPort& ui_;
     UiPort* questions_;
+    FolderBrowser browseFolder_;
     CommandRouter router_;
 
     std::map<uint32_t, QAction*> actions_;         // one per command, shared

@@ -16,6 +16,7 @@
 #include "tests/support/test_visual_host.h"
 #include "tests/support/wave_maker.h"
 #include "tests/ui/frame_fixture.h"
+#include "ui/customize_sheet.h"
 #include "ui/orvando_view.h"
 #include "view/level_meter_feed.h"
 
@@ -244,6 +245,47 @@ TEST_F(VisualWindowTest, TheWindowFollowsTheMainWindowAsMoveWithOvSays) {
         EXPECT_EQ(Window().pos(), expected);
         Stop();
     }
+}
+
+// The 全般 page's choice holds from its OK on, without a restart: told to dock, the window
+// goes beside the main window at once and stays there as the main window moves; told to
+// stay apart, it stays where the user leaves it.
+TEST_F(VisualWindowTest, AMoveWithOvChosenInTheCustomizeSheetActsAtOnce) {
+    env.profile->WriteInt("Visual", "MoveWithOv", 0);
+    StartWith("Green", 1);
+    frame->move(100, 50);
+    Pump();
+    Window().move(700, 500);
+    Pump();
+    const auto choose = [&](const char* radio) {
+        WhenModal<CustomizeSheet> watch([&](CustomizeSheet* sheet) {
+            Press(sheet->findChild<QRadioButton*>(QString::fromLatin1(radio)));
+            Press(DialogButton(sheet, QDialogButtonBox::Ok));
+        });
+        frame->RunCommand(cmdid::kCustomize);
+        EXPECT_TRUE(watch.Fired());
+        Pump();
+    };
+    const auto docked = [&] {
+        const QRect main = frame->frameGeometry();
+        return QPoint(main.x() + main.width(), main.y());
+    };
+
+    choose("moveRightSideRadio");
+    EXPECT_EQ(Setting("Visual", "MoveWithOv"), 1);
+    EXPECT_EQ(Window().pos(), docked());
+    frame->move(160, 90);
+    Pump();
+    EXPECT_EQ(Window().pos(), docked());
+
+    choose("moveApartRadio");
+    EXPECT_EQ(Setting("Visual", "MoveWithOv"), 0);
+    Window().move(650, 450);
+    Pump();
+    frame->move(120, 70);
+    Pump();
+    EXPECT_EQ(Window().pos(), QPoint(650, 450));
+    Stop();
 }
 
 // Before the user has placed it, a window that keeps its offset opens beside the main window,
