@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -53,6 +55,18 @@ class CacheNumSpin : public QAbstractSpinBox {
         SetText(QString::number(
             std::clamp(now + steps, OptionPages::kLeastCacheNum, OptionPages::kGreatestCacheNum)));
     }
+
+    // Wide enough for the greatest number: the base class knows no range to measure.
+    QSize sizeHint() const override {
+        ensurePolished();
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        const QFontMetrics metrics(font());
+        const QSize text(metrics.horizontalAdvance(QStringLiteral("9999")),
+                         lineEdit()->sizeHint().height());
+        return style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
   protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }

@@ -401,6 +401,8 @@ TEST_F(OptionSheetTest, TheCacheNumberGoesUpTo999) {
         spin->setFocus();
         QTest::keyClick(spin, Qt::Key_Up);
         EXPECT_EQ(spin->text(), "999");
+        // The whole number shows.
+        EXPECT_GT(spin->width(), spin->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 12);
         QTest::keyClick(spin, Qt::Key_Up);
         EXPECT_EQ(spin->text(), "999");
         Type(spin, "1000");
