@@ -75,6 +75,8 @@ class WavePlayer : public SoundPlayer {
     uint32_t BufferFrames() const { return bufferFrames_; }
     // The wave's length in frames, as the reader holds it now.
     uint32_t Length() const;
+    // The wave's sample rate, as the reader holds it now.
+    uint32_t Rate() const;
 
   private:
     std::unique_ptr<OutputDevice> ChooseDevice();

@@ -92,8 +92,8 @@ std::optional<PlayPositionReadout> ReadPlayPosition(uint32_t position, uint32_t 
     if (length == 0) return std::nullopt;
     PlayPositionReadout readout;
     readout.position = position;
-    readout.percent = length < 100 ? uint32_t(uint64_t(position) * 100 / length)
-                                   : position / (length / 100);
+    readout.percent =
+        length < 100 ? uint32_t(uint64_t(position) * 100 / length) : position / (length / 100);
     readout.exact = std::min(100.0, double(position) * 100.0 / double(length));
     return readout;
 }
@@ -133,7 +133,9 @@ int DisplayFontTenths(int numerator, int width) {
 bool PlayBarModel::ApplySpeedText(std::string_view text) {
     const std::optional<double> speed = ReadPlaySpeed(text);
     if (!speed || !player_) return false;
-    player_->SetSpeed(*speed);
+    // Typing "1.25" passes through "1" and "1."; the same speed again would only restart a
+    // running playback for nothing.
+    if (*speed != player_->Speed()) player_->SetSpeed(*speed);
     return true;
 }
 

@@ -110,7 +110,8 @@ class PlayBarModel {
     void SetPlayer(WavePlayer* player) { player_ = player; }
     WavePlayer* Player() const { return player_; }
 
-    // A speed text from the box's edit or its list: applied (and true) when it is a speed.
+    // A speed text from the box's edit or its list: true when it is a speed, which the player
+    // then has (a running playback restarts at it unless it had that speed already).
     bool ApplySpeedText(std::string_view text);
     // Every scroll of the volume slider, moving or ended.
     void ApplyVolume(double sliderValue);

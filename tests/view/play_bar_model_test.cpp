@@ -27,12 +27,17 @@ TEST(BarSliderModel, ValueMapsOntoTheThumbColumnsAndTheTrackColour) {
         int column;
         int red;
     } cases[] = {
-        {112, 0.0, 0, 0},      {112, 100.0, 100, 230}, {112, 50.0, 50, 115},
-        {112, 33.3, 33, 76},   {62, 50.0, 25, 115},    {62, 99.9, 49, 229},
+        {112, 0.0, 0, 0},
+        {112, 100.0, 100, 230},
+        {112, 50.0, 50, 115},
+        {112, 33.3, 33, 76},
+        {62, 50.0, 25, 115},
+        {62, 99.9, 49, 229},
         {112, 150.0, 100, 230},  // limited to the maximum
         {112, -5.0, 0, 0},       // and to the minimum
         // Narrower than the thumb: it stays at the left edge, with no division by zero.
-        {12, 80.0, 0, 184},    {5, 80.0, 0, 184},
+        {12, 80.0, 0, 184},
+        {5, 80.0, 0, 184},
     };
     for (const Case& c : cases) {
         const BarSliderModel slider = Slider(c.width, c.value);
@@ -50,13 +55,11 @@ TEST(BarSliderModel, APressOnTheThumbKeepsItsPlaceAndOneBesideItCentresIt) {
         int offset;
         double value;
     } cases[] = {
-        {46, 0, 40.0},   // its centre
-        {40, 6, 40.0},   // its left edge
-        {52, -6, 40.0},  // just past its right edge, still within half a thumb
-        {51, -5, 40.0},
-        {53, 0, 47.0},   // beyond: centred on the pointer
-        {39, 0, 33.0},
-        {2, 0, 0.0},     // centring near the end holds the thumb inside the track
+        {46, 0, 40.0},                  // its centre
+        {40, 6, 40.0},                  // its left edge
+        {52, -6, 40.0},                 // just past its right edge, still within half a thumb
+        {51, -5, 40.0}, {53, 0, 47.0},  // beyond: centred on the pointer
+        {39, 0, 33.0},  {2, 0, 0.0},    // centring near the end holds the thumb inside the track
     };
     for (const Case& c : cases) {
         BarSliderModel slider = Slider(112, 40.0);
@@ -99,14 +102,16 @@ TEST(PlaySpeed, OnlyNumbersAboveZeroUpToTwoAreSpeeds) {
     struct Case {
         const char* text;
         std::optional<double> speed;
-    } cases[] = {
-        {"0.5", 0.5},   {"2.0", 2.0},  {"1.25", 1.25},        {"0.66", 0.66},
-        {" 1.1", 1.1},  {"+0.9", 0.9}, {"1.5x", 1.5},  // the leading number, as C reads it
-        {".5", 0.5},    {"3", std::nullopt},   {"2.01", std::nullopt},
-        {"0", std::nullopt},   {"-1", std::nullopt}, {"-0.5", std::nullopt},
-        {"", std::nullopt},    {"abc", std::nullopt}, {"x1", std::nullopt},
-        {"nan", std::nullopt}, {"inf", std::nullopt},
-    };
+    } cases[] =
+        {
+            {"0.5", 0.5},          {"2.0", 2.0},          {"1.25", 1.25},
+            {"0.66", 0.66},        {" 1.1", 1.1},         {"+0.9", 0.9},
+            {"1.5x", 1.5},  // the leading number, as C reads it
+            {".5", 0.5},           {"3", std::nullopt},   {"2.01", std::nullopt},
+            {"0", std::nullopt},   {"-1", std::nullopt},  {"-0.5", std::nullopt},
+            {"", std::nullopt},    {"abc", std::nullopt}, {"x1", std::nullopt},
+            {"nan", std::nullopt}, {"inf", std::nullopt},
+        };
     for (const Case& c : cases)
         EXPECT_EQ(ReadPlaySpeed(c.text), c.speed) << '"' << c.text << '"';
     // Every item of the list is a speed.
@@ -126,7 +131,7 @@ TEST(PlayVolume, TheSliderGivesBothChannelsTheSameGain) {
     struct Back {
         uint32_t volume;
         double value;
-    } backs[] = {{0xFFFFFFFFu, 100.0}, {0x0000FFFFu, 100.0}, {0xFFFF0000u, 0.0},
+    } backs[] = {{0xFFFFFFFFu, 100.0}, {0x0000FFFFu, 100.0},    {0xFFFF0000u, 0.0},
                  {655, 0.0},           {656 | (3u << 16), 1.0}, {32768, 50.0}};
     for (const Back& b : backs)
         EXPECT_EQ(SliderForVolume(b.volume), b.value) << b.volume;
@@ -142,7 +147,7 @@ TEST(PlayPosition, TheSliderFollowsThePositionInPercent) {
     } cases[] = {
         {500000, 1000000, 50, 50.0},
         {333, 1000, 33, 33.3},
-        {25, 50, 50, 50.0},     // under 100 frames: p × 100 ÷ n
+        {25, 50, 50, 50.0},  // under 100 frames: p × 100 ÷ n
         {99, 99, 100, 100.0},
         {0, 1, 0, 0.0},
         // n ÷ 100 rounds down, so the whole percent of a wave of 199 frames runs to 199
@@ -165,10 +170,14 @@ TEST(PlayPosition, AReleasePlaysFromTheWholePercentOfTheLength) {
         uint32_t length;
         uint32_t start;
     } cases[] = {
-        {50.0, 1000000, 500000}, {49.99, 1000000, 490000}, {100.0, 1000050, 1000000},
-        {0.0, 1000000, 0},       {7.0, 99, 0},  // hundredths of 99 frames are 0 frames
+        {50.0, 1000000, 500000},
+        {49.99, 1000000, 490000},
+        {100.0, 1000050, 1000000},
+        {0.0, 1000000, 0},
+        {7.0, 99, 0},  // hundredths of 99 frames are 0 frames
     };
-    for (const Case& c : cases) EXPECT_EQ(StartForSlider(c.value, c.length), c.start) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(StartForSlider(c.value, c.length), c.start) << c.value;
 }
 
 TEST(PlayBarTexts, TheSelectionDisplaysShowStartEndAndLength) {
