@@ -65,6 +65,8 @@ void BarSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     if (!model_.Release(static_cast<int>(std::floor(event->position().x())))) return;
     update();
+    // The release's own step, then the end.
+    emit Scrolled(BarSliderModel::kThumbPosition);
     emit Scrolled(BarSliderModel::kEndScroll);
 }
 

@@ -50,7 +50,7 @@ class TransportButton : public QToolButton {
     void keyPressEvent(QKeyEvent* event) override {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
             event->modifiers() == Qt::NoModifier) {
-            animateClick();
+            click();
             return;
         }
         QToolButton::keyPressEvent(event);

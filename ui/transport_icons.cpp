@@ -102,18 +102,12 @@ class TransportIconEngine : public QIconEngine {
         DrawCommand(*painter, command_, mode);
         painter->restore();
     }
+    // Asked for the device pixels it will cover (the icon then sets the pixel ratio).
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        QPixmap picture(size * scale);
+        QPixmap picture(size);
         picture.fill(Qt::transparent);
-        {
-            QPainter painter(&picture);
-            paint(&painter, QRect(QPoint(0, 0), picture.size()), mode, state);
-        }
-        picture.setDevicePixelRatio(scale);
+        QPainter painter(&picture);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return picture;
     }
     QIconEngine* clone() const override { return new TransportIconEngine(command_); }

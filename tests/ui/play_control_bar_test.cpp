@@ -1,0 +1,485 @@
+// The play control bar on real widgets: its displays and sliders alone, then in the editor's
+// window driving the real player over the null card, whose clock the tests move.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+#include <cstdint>
+
+#include "app/command_ids.h"
+#include "audio/null_output.h"
+#include "audio/wave_player.h"
+#include "core/store/wave_store.h"
+#include "tests/support/wave_maker.h"
+#include "tests/ui/frame_fixture.h"
+#include "ui/bar_slider.h"
+#include "ui/orvando_view.h"
+#include "ui/play_control_bar.h"
+#include "ui/qt_poster.h"
+#include "ui/time_display.h"
+#include "ui/transport_icons.h"
+
+using namespace orvando;
+using namespace orvando::test;
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(5);
+
+QRgb Rgb(const QColor& colour) {
+    return colour.rgb() & 0xFFFFFF;
+}
+QImage Picture(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+// How many pixels of `box` in the picture have the colour.
+int Count(const QImage& image, const QRect& box, const QColor& colour) {
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == Rgb(colour) ? 1 : 0;
+    return n;
+}
+
+// ---- the displays ----
+
+TEST(TimeDisplayTest, TheTimeIsDrawnWithItsShadowOnTheGreenFace) {
+    TimeDisplay display;
+    display.resize(100, 22);
+    display.SetTime(66150, 44100);
+    EXPECT_EQ(display.Text(), "00:00:01.500");
+    EXPECT_EQ(display.Value(), 66150u);
+    const QImage shown = Picture(display);
+    // The two-pixel top and left edges, the face elsewhere.
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, Rgb(TimeDisplay::kEdge));
+    EXPECT_EQ(shown.pixel(1, 21) & 0xFFFFFF, Rgb(TimeDisplay::kEdge));
+    EXPECT_EQ(shown.pixel(99, 1) & 0xFFFFFF, Rgb(TimeDisplay::kEdge));
+    EXPECT_EQ(shown.pixel(99, 21) & 0xFFFFFF, Rgb(TimeDisplay::kFace));
+    const QRect inside(2, 2, 98, 20);
+    EXPECT_GT(Count(shown, inside, TimeDisplay::kShadow), 20);
+    EXPECT_GT(Count(shown, inside, TimeDisplay::kText), 5);
+
+    // The text fits: nothing of it reaches the last columns.
+    EXPECT_EQ(Count(shown, QRect(96, 2, 4, 20), TimeDisplay::kShadow), 0);
+
+    display.ClearText();
+    EXPECT_EQ(display.Text(), "");
+    const QImage blank = Picture(display);
+    EXPECT_EQ(Count(blank, inside, TimeDisplay::kFace), 98 * 20);
+}
+
+TEST(TimeDisplayTest, TheIndicatorShowsItsStateIconAndSecondLine) {
+    PlayStateIndicator indicator;
+    indicator.resize(196, 58);
+    EXPECT_EQ(indicator.State(), WavePlayer::kNoFile);
+    const QRect corner(196 - 20, 58 - 20, 16, 16);
+    const QRect secondLine(8, 38, 150, 18);
+    EXPECT_EQ(Count(Picture(indicator), corner, TimeDisplay::kShadow), 0);
+
+    for (int state : {WavePlayer::kPlaying, WavePlayer::kStopped, WavePlayer::kLoopPlaying}) {
+        indicator.SetState(state);
+        EXPECT_GT(Count(Picture(indicator), corner, TimeDisplay::kShadow), 10) << state;
+    }
+    EXPECT_EQ(indicator.toolTip(), "Loop playing");
+    indicator.SetState(WavePlayer::kNoFile);
+    EXPECT_EQ(Count(Picture(indicator), corner, TimeDisplay::kShadow), 0);
+    EXPECT_EQ(indicator.toolTip(), "");
+
+    indicator.SetTime(44100, 44100);
+    EXPECT_EQ(Count(Picture(indicator), secondLine, TimeDisplay::kShadow), 0);
+    indicator.SetSecondLine("0: 00:00:01.857");
+    EXPECT_GT(Count(Picture(indicator), secondLine, TimeDisplay::kShadow), 10);
+    indicator.ClearSecondLine();
+    EXPECT_EQ(indicator.SecondLine(), "");
+    EXPECT_EQ(Count(Picture(indicator), secondLine, TimeDisplay::kShadow), 0);
+}
+
+// Drawn at the pixel ratio asked: the picture has as many pixels, and something on them.
+TEST(TransportIconsTest, EachButtonHasAPictureAtAnyPixelRatio) {
+    for (uint32_t command : {cmdid::kRecord, cmdid::kPlay, cmdid::kStop, cmdid::kPlayAll,
+                             cmdid::kPlayLoop, cmdid::kPlayRegion}) {
+        const QIcon icon = TransportIcon(command);
+        ASSERT_FALSE(icon.isNull()) << command;
+        for (double ratio : {1.0, 2.0, 3.0}) {
+            const QPixmap picture = icon.pixmap(QSize(32, 32), ratio);
+            EXPECT_EQ(picture.width(), int(32 * ratio)) << command;
+            const QImage image = picture.toImage();
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    inked += qAlpha(image.pixel(x, y)) > 200 ? 1 : 0;
+            EXPECT_GT(inked, image.width() * image.height() / 20) << command << " " << ratio;
+        }
+    }
+    EXPECT_TRUE(TransportIcon(cmdid::kSelectAll).isNull());
+}
+
+// ---- the slider ----
+
+struct BarSliderTest : ::testing::Test {
+    BarSlider slider;
+    QSignalSpy scrolls{&slider, &BarSlider::Scrolled};
+
+    void SetUp() override {
+        slider.resize(112, 20);  // a column a percent
+        slider.show();
+    }
+    std::vector<int> Codes() {
+        std::vector<int> codes;
+        for (const QList<QVariant>& call : scrolls)
+            codes.push_back(call.at(0).toInt());
+        scrolls.clear();
+        return codes;
+    }
+};
+
+TEST_F(BarSliderTest, TheTrackGoesFromGreenToRedUnderTheThumb) {
+    const QColor green(0, 230, 20);
+    const QColor red(230, 0, 20);
+    slider.SetValue(0);
+    QImage shown = Picture(slider);
+    EXPECT_EQ(shown.pixel(60, 10) & 0xFFFFFF, Rgb(green));
+    // The thumb's face covers the track at its place.
+    EXPECT_NE(shown.pixel(5, 10) & 0xFFFFFF, Rgb(green));
+    slider.SetValue(100);
+    shown = Picture(slider);
+    EXPECT_EQ(shown.pixel(60, 10) & 0xFFFFFF, Rgb(red));
+    EXPECT_EQ(shown.pixel(5, 10) & 0xFFFFFF, Rgb(red));
+    EXPECT_NE(shown.pixel(105, 10) & 0xFFFFFF, Rgb(red));
+}
+
+TEST_F(BarSliderTest, TheMouseDragsTheThumbAndTheReleaseEndsTheScroll) {
+    slider.SetValue(40);
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(43, 10));  // on the thumb
+    EXPECT_DOUBLE_EQ(slider.GetValue(), 40.0);
+    EXPECT_TRUE(slider.Dragging());
+    QTest::mouseMove(&slider, QPoint(63, 10));
+    EXPECT_DOUBLE_EQ(slider.GetValue(), 60.0);
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(73, 10));
+    EXPECT_DOUBLE_EQ(slider.GetValue(), 70.0);
+    EXPECT_FALSE(slider.Dragging());
+    EXPECT_EQ(Codes(),
+              (std::vector<int>{BarSliderModel::kThumbPosition, BarSliderModel::kThumbPosition,
+                                BarSliderModel::kThumbPosition, BarSliderModel::kEndScroll}));
+
+    // Away from the thumb the press centres it on the pointer.
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_DOUBLE_EQ(slider.GetValue(), 14.0);
+    EXPECT_EQ(Codes().back(), BarSliderModel::kEndScroll);
+}
+
+TEST_F(BarSliderTest, KeysMoveTheThumbAndTheirReleaseEndsTheScroll) {
+    slider.SetValue(50);
+    struct Case {
+        Qt::Key key;
+        double value;
+    } cases[] = {{Qt::Key_Right, 51},  {Qt::Key_Up, 52},       {Qt::Key_Left, 51},
+                 {Qt::Key_PageUp, 61}, {Qt::Key_PageDown, 51}, {Qt::Key_End, 100},
+                 {Qt::Key_Right, 100}, {Qt::Key_Home, 0},      {Qt::Key_Down, 0}};
+    for (const Case& c : cases) {
+        QTest::keyClick(&slider, c.key);
+        EXPECT_DOUBLE_EQ(slider.GetValue(), c.value) << c.key;
+        EXPECT_EQ(Codes(),
+                  (std::vector<int>{BarSliderModel::kThumbPosition, BarSliderModel::kEndScroll}))
+            << c.key;
+    }
+    QTest::keyClick(&slider, Qt::Key_A);  // not the slider's
+    EXPECT_TRUE(Codes().empty());
+}
+
+// ---- in the window ----
+
+struct PlayBarTest : FrameFixture {
+    NullOutputSystem output;
+
+    void SetUp() override {
+        FrameFixture::SetUp();
+        env.profile->WriteInt("Play", "OpenSoonPlay", 0);
+        env.profile->WriteInt("Play", "BufSize", 10);
+        Start(&output);
+    }
+    PlayControlBar& Bar() { return *frame->PlayBar(); }
+    WavePlayer& Player() { return *Doc().Player(); }
+    void OpenStaircase(uint32_t frames) {
+        WriteStaircase(env.dir / "w.wav", frames);
+        Open(env.dir / "w.wav");
+    }
+    // Delivers what the player and the view posted to the window.
+    void Pump() {
+        QCoreApplication::sendPostedEvents(frame.get());
+        QCoreApplication::sendPostedEvents(frame->View());
+    }
+    void Click(uint32_t command) {
+        QAbstractButton* button = Bar().Button(command);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Pump();
+    }
+    void Advance(uint32_t frames) {
+        while (frames > 0) {
+            ASSERT_TRUE(output.WaitForQueue(WavePlayer::kBuffers, kWait));
+            const uint32_t n = std::min(frames, Player().BufferFrames());
+            output.Advance(n);
+            frames -= n;
+        }
+    }
+    // The play monitor's tick as the view receives it; the bar follows every second one.
+    void PlayTicks(int n) {
+        for (int i = 0; i < n; ++i) {
+            PostedCommandEvent tick(cmd::kPlayTick, 0);
+            QCoreApplication::sendEvent(frame->View(), &tick);
+        }
+    }
+    // The sliders one column a percent wide, for exact drags.
+    void NarrowSliders() {
+        Bar().PositionSlider()->setFixedWidth(112);
+        Bar().VolumeSlider()->setFixedWidth(112);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Bar().PositionSlider()->width(), 112);
+        ASSERT_EQ(Bar().VolumeSlider()->width(), 112);
+    }
+    void DragTo(BarSlider* slider, int x) {
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(x, 8));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(x, 8));
+        Pump();
+    }
+};
+
+TEST_F(PlayBarTest, EveryButtonNamesItsCommandAndKeyAndFollowsItsRule) {
+    struct Case {
+        uint32_t command;
+        const char* tip;
+    } cases[] = {{cmdid::kRecord, "Record (F7)"},       {cmdid::kPlay, "Play (F9)"},
+                 {cmdid::kStop, "Stop (F10)"},          {cmdid::kPlayAll, "Play All (F11)"},
+                 {cmdid::kPlayLoop, "Play Loop (F12)"}, {cmdid::kPlayRegion, "Play Region (F6)"}};
+    auto states = [&] {
+        for (const Case& c : cases)
+            EXPECT_EQ(Bar().Button(c.command)->isEnabled(), frame->CommandEnabled(c.command))
+                << c.command;
+        EXPECT_EQ(Bar().SetButton()->isEnabled(), frame->CommandEnabled(cmdid::kSetSelection));
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Bar().Button(c.command)->toolTip(), c.tip);
+    EXPECT_EQ(Bar().SetButton()->toolTip(), "Set Selection");
+
+    // No wave: Play and Play Region stay on (they do nothing), Stop and the rest are off.
+    states();
+    EXPECT_TRUE(Bar().Button(cmdid::kPlay)->isEnabled());
+    EXPECT_FALSE(Bar().Button(cmdid::kStop)->isEnabled());
+    EXPECT_FALSE(Bar().SetButton()->isEnabled());
+    OpenStaircase(20000);
+    frame->UpdateCommandStates();
+    states();
+    EXPECT_TRUE(Bar().Button(cmdid::kStop)->isEnabled());
+    EXPECT_TRUE(Bar().SetButton()->isEnabled());
+}
+
+TEST_F(PlayBarTest, TheButtonsDriveThePlayerAndTheIndicatorShowsItsState) {
+    EXPECT_EQ(Bar().Indicator()->State(), WavePlayer::kNoFile);
+    OpenStaircase(100000);
+    Pump();
+    EXPECT_EQ(Bar().Indicator()->State(), WavePlayer::kStopped);
+
+    Click(cmdid::kPlay);
+    EXPECT_TRUE(Player().IsPlaying());
+    EXPECT_EQ(Bar().Indicator()->State(), WavePlayer::kPlaying);
+    Click(cmdid::kPlayLoop);
+    EXPECT_TRUE(Player().Loops());
+    EXPECT_EQ(Bar().Indicator()->State(), WavePlayer::kLoopPlaying);
+    Click(cmdid::kStop);
+    EXPECT_FALSE(Player().IsPlaying());
+    EXPECT_EQ(Bar().Indicator()->State(), WavePlayer::kStopped);
+    Click(cmdid::kPlayAll);
+    EXPECT_EQ(Player().Start(), 0u);
+    EXPECT_EQ(Bar().Indicator()->State(), WavePlayer::kPlaying);
+    Click(cmdid::kStop);
+
+    // A new document lets go of the wave: no state, no icon.
+    frame->RunCommand(cmdid::kNew);
+    Settle();
+    Pump();
+    EXPECT_EQ(Bar().Indicator()->State(), WavePlayer::kNoFile);
+}
+
+TEST_F(PlayBarTest, TheSpeedBoxTakesOnlySpeedsToTheDevice) {
+    OpenStaircase(200000);
+    EXPECT_EQ(Bar().SpeedBox()->currentText(), "");
+    EXPECT_EQ(Bar().SpeedBox()->count(), 9);
+    Click(cmdid::kPlay);
+    EXPECT_EQ(output.OpenRate(), 44100u);
+    const int opens = output.Opens();
+
+    // Typed: "3" keeps the speed (and the playback going at it).
+    QLineEdit* edit = Bar().SpeedBox()->lineEdit();
+    QTest::keyClicks(edit, "3");
+    EXPECT_EQ(Player().Speed(), 1.0);
+    EXPECT_EQ(output.Opens(), opens);
+    EXPECT_TRUE(Player().IsPlaying());
+    edit->clear();
+    QTest::keyClicks(edit, "0.75");
+    EXPECT_EQ(Player().Speed(), 0.75);
+    EXPECT_EQ(output.OpenRate(), 33075u);
+
+    // Chosen from the list: "0.5" plays at half the file's rate, an octave lower.
+    Bar().SpeedBox()->setCurrentIndex(Bar().SpeedBox()->findText("0.5"));
+    emit Bar().SpeedBox()->textActivated("0.5");
+    EXPECT_EQ(Player().Speed(), 0.5);
+    EXPECT_TRUE(Player().IsPlaying());
+    EXPECT_EQ(output.OpenRate(), 22050u);
+    Click(cmdid::kStop);
+}
+
+// Released at 50 on a wave of 1,000,000 frames: from 500,000 to the end, stopped or playing.
+TEST_F(PlayBarTest, ReleasingThePositionSliderPlaysFromItsPercentToTheEnd) {
+    OpenStaircase(1000000);
+    NarrowSliders();
+    BarSlider* position = Bar().PositionSlider();
+    for (bool playing : {false, true}) {
+        if (playing) {
+            Click(cmdid::kPlay);
+            Advance(882);
+        }
+        output.ClearPlayed();
+        QTest::mousePress(position, Qt::LeftButton, {}, QPoint(56, 8));
+        EXPECT_EQ(Bar().DragTimeText(), "Play from 00:00:11.337") << playing;
+        QTest::mouseRelease(position, Qt::LeftButton, {}, QPoint(56, 8));
+        Pump();
+        EXPECT_DOUBLE_EQ(position->GetValue(), 50.0);
+        EXPECT_EQ(Bar().DragTimeText(), "");
+        EXPECT_TRUE(Player().IsPlaying()) << playing;
+        EXPECT_EQ(Player().Start(), 500000u) << playing;
+        EXPECT_EQ(Player().End(), 1000000u) << playing;
+        Advance(441);
+        ASSERT_FALSE(output.Played().empty());
+        EXPECT_EQ(output.Played().front(), StairLeft(500000)) << playing;
+        Click(cmdid::kStop);
+        position->SetValue(0);
+    }
+
+    // Without a wave the slider moves and nothing plays.
+    frame->RunCommand(cmdid::kNew);
+    Settle();
+    const int opens = output.Opens();
+    DragTo(position, 56);
+    EXPECT_FALSE(Player().IsPlaying());
+    EXPECT_EQ(output.Opens(), opens);
+}
+
+TEST_F(PlayBarTest, TheTimeDisplayAndPositionSliderFollowThePlayTick) {
+    OpenStaircase(1000000);
+    NarrowSliders();
+    Click(cmdid::kPlay);
+    Advance(44100);
+    PlayTicks(2);
+    EXPECT_EQ(Bar().Indicator()->Text(), "00:00:01.000");
+    // Smoothly: the exact share, not a whole percent.
+    EXPECT_DOUBLE_EQ(Bar().PositionSlider()->GetValue(), 4.41);
+
+    // A dragged slider stays under the pointer while the time goes on.
+    QTest::mousePress(Bar().PositionSlider(), Qt::LeftButton, {}, QPoint(86, 8));
+    Advance(44100);
+    PlayTicks(2);
+    EXPECT_EQ(Bar().Indicator()->Text(), "00:00:02.000");
+    EXPECT_DOUBLE_EQ(Bar().PositionSlider()->GetValue(), 80.0);
+    QTest::mouseRelease(Bar().PositionSlider(), Qt::LeftButton, {}, QPoint(86, 8));
+    Pump();
+    EXPECT_EQ(Player().Start(), 800000u);
+    Click(cmdid::kStop);
+}
+
+TEST_F(PlayBarTest, TheVolumeSliderSetsBothChannelsOfTheCard) {
+    OpenStaircase(20000);
+    NarrowSliders();
+    // It started from the card's volume, full.
+    EXPECT_DOUBLE_EQ(Bar().VolumeSlider()->GetValue(), 100.0);
+    DragTo(Bar().VolumeSlider(), 7);
+    EXPECT_DOUBLE_EQ(Bar().VolumeSlider()->GetValue(), 1.0);
+    EXPECT_EQ(output.VolumeOf(output.LastDeviceMade()), 655u | (655u << 16));
+    DragTo(Bar().VolumeSlider(), 300);
+    EXPECT_EQ(output.VolumeOf(output.LastDeviceMade()), 0xFFFFFFFFu);
+}
+
+TEST_F(PlayBarTest, TheSelectionDisplaysShowStartEndAndLengthAndNewClearsThem) {
+    OpenStaircase(176400);
+    SelectionRange& selection = Doc().Store().Selection();
+    selection.start = 44100;
+    selection.end = 132300;
+    frame->View()->StatusChanged();
+    EXPECT_EQ(Bar().StartDisplay()->Text(), "00:00:01.000");
+    EXPECT_EQ(Bar().EndDisplay()->Text(), "00:00:03.000");
+    EXPECT_EQ(Bar().LengthDisplay()->Text(), "00:00:02.000");
+
+    frame->RunCommand(cmdid::kSelectAll);
+    EXPECT_EQ(Bar().StartDisplay()->Text(), "00:00:00.000");
+    EXPECT_EQ(Bar().EndDisplay()->Text(), "00:00:04.000");
+    EXPECT_EQ(Bar().LengthDisplay()->Text(), "00:00:04.000");
+
+    Click(cmdid::kPlay);
+    Advance(4410);
+    PlayTicks(2);
+    EXPECT_EQ(Bar().Indicator()->Text(), "00:00:00.100");
+    frame->View()->ShowMarkDrag(0, 44100);
+    EXPECT_EQ(Bar().Indicator()->SecondLine(), "0: 00:00:01.000");
+
+    frame->RunCommand(cmdid::kNew);
+    Settle();
+    Pump();
+    for (TimeDisplay* display : {static_cast<TimeDisplay*>(Bar().Indicator()), Bar().StartDisplay(),
+                                 Bar().EndDisplay(), Bar().LengthDisplay()})
+        EXPECT_EQ(display->Text(), "");
+    EXPECT_EQ(Bar().Indicator()->SecondLine(), "");
+}
+
+// A dragged mark's place is the indicator's second line, as the view formats it with the
+// wave's rate; the end of the drag clears it.
+TEST_F(PlayBarTest, AMarkDragShowsItsPlaceOnTheSecondLine) {
+    OpenStaircase(176400);
+    frame->View()->ShowMarkDrag(2, 81920);
+    EXPECT_EQ(Bar().Indicator()->SecondLine(), "2: 00:00:01.857");
+    frame->View()->ShowMarkDrag(-1, 0);
+    EXPECT_EQ(Bar().Indicator()->SecondLine(), "");
+    EXPECT_TRUE(frame->PaneText(0).isEmpty());  // nothing of it left in the status bar
+}
+
+TEST_F(PlayBarTest, TheWindowsKeysWorkInTheBarAndTheSlidersKeepTheirOwn) {
+    OpenStaircase(200000);
+    frame->UpdateCommandStates();
+    QAbstractButton* play = Bar().Button(cmdid::kPlay);
+    play->setFocus();
+    QTest::keyClick(play, Qt::Key_F9);  // the window's Play
+    Pump();
+    EXPECT_TRUE(Player().IsPlaying());
+    QAbstractButton* stop = Bar().Button(cmdid::kStop);
+    QTest::keyClick(stop, Qt::Key_Return);  // the focused button itself
+    Pump();
+    EXPECT_FALSE(Player().IsPlaying());
+    QTest::keyClick(play, Qt::Key_Space);
+    Pump();
+    EXPECT_TRUE(Player().IsPlaying());
+    QTest::keyClick(Bar().SpeedBox()->lineEdit(), Qt::Key_F10);
+    Pump();
+    EXPECT_FALSE(Player().IsPlaying());
+
+    // End is the window's Zoom Selection; on the volume slider it is the slider's end.
+    SelectionRange& selection = Doc().Store().Selection();
+    selection.start = 1000;
+    selection.end = 3000;
+    const QString zoom = frame->PaneText(CMainFrame::kPaneZoom);
+    BarSlider* volume = Bar().VolumeSlider();
+    QTest::keyClick(volume, Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(volume->GetValue(), 0.0);
+    EXPECT_EQ(output.VolumeOf(output.LastDeviceMade()), 0u);
+    QTest::keyClick(volume, Qt::Key_End);
+    EXPECT_DOUBLE_EQ(volume->GetValue(), 100.0);
+    EXPECT_EQ(output.VolumeOf(output.LastDeviceMade()), 0xFFFFFFFFu);
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneZoom), zoom);
+}
+
+}  // namespace
