@@ -79,6 +79,7 @@ bench: build
 	bench/compare $(BENCH_ARGS)
 	QT_QPA_PLATFORM=offscreen build/bench/bench_view
 	build/bench/bench_effect_dialog
+	build/bench/bench_play_bar
 	bench/play_compare $(filter-out --memory,$(BENCH_ARGS))
 
 clean:
