@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
 
     PlayControlBar bar;
     bar.SetPlayer(&player);
+    bar.ReadVolume();
     bar.show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();

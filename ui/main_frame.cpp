@@ -358,6 +358,9 @@ void CMainFrame::BuildPlayBar() {
     playBand_->addWidget(playBar_);
     playBar_->SetCommandRunner([this](uint32_t id) { RunCommand(id); });
     playBar_->SetPlayer(doc_.Player());
+    // Reading the volume opens the sound card: once the window is up, not before its first
+    // paint.
+    QTimer::singleShot(0, playBar_, &PlayControlBar::ReadVolume);
     connect(view_, &COrvandoView::PlayBarRefresh, playBar_, &PlayControlBar::ShowPlayPosition);
     connect(view_, &COrvandoView::PlayBarCleared, playBar_, &PlayControlBar::Clear);
     connect(view_, &COrvandoView::MarkDragText, playBar_, [this](const QString& text) {

@@ -166,9 +166,8 @@ QAbstractButton* PlayControlBar::Button(uint32_t command) const {
     return it == buttons_.end() ? nullptr : it->second;
 }
 
-void PlayControlBar::SetPlayer(WavePlayer* player) {
-    model_.SetPlayer(player);
-    if (player) volume_->SetValue(model_.CurrentVolumeValue());
+void PlayControlBar::ReadVolume() {
+    if (model_.Player()) volume_->SetValue(model_.CurrentVolumeValue());
 }
 
 void PlayControlBar::UpdateCommandStates(const std::function<bool(uint32_t)>& enabled) {

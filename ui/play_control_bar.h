@@ -31,8 +31,10 @@ class PlayControlBar : public QWidget {
 
     // Where a button's command goes: the main window's RunCommand.
     void SetCommandRunner(std::function<void(uint32_t)> runner) { runner_ = std::move(runner); }
-    // Wires the player in; the volume slider starts from the device's volume.
-    void SetPlayer(WavePlayer* player);
+    // Wires the player in.
+    void SetPlayer(WavePlayer* player) { model_.SetPlayer(player); }
+    // The volume slider takes the device's volume (which opens the device when stopped).
+    void ReadVolume();
     // Every button enabled as its command is now.
     void UpdateCommandStates(const std::function<bool(uint32_t)>& enabled);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -404,6 +406,11 @@ TEST_F(PlayBarTest, TheVolumeSliderSetsBothChannelsOfTheCard) {
     EXPECT_EQ(output.VolumeOf(output.LastDeviceMade()), 655u | (655u << 16));
     DragTo(Bar().VolumeSlider(), 300);
     EXPECT_EQ(output.VolumeOf(output.LastDeviceMade()), 0xFFFFFFFFu);
+
+    // Read again from the card: its left gain in whole percent.
+    Player().SetVolume(32768u | (1000u << 16));
+    Bar().ReadVolume();
+    EXPECT_DOUBLE_EQ(Bar().VolumeSlider()->GetValue(), 50.0);
 }
 
 TEST_F(PlayBarTest, TheSelectionDisplaysShowStartEndAndLengthAndNewClearsThem) {
@@ -480,6 +487,34 @@ TEST_F(PlayBarTest, TheWindowsKeysWorkInTheBarAndTheSlidersKeepTheirOwn) {
     EXPECT_DOUBLE_EQ(volume->GetValue(), 100.0);
     EXPECT_EQ(output.VolumeOf(output.LastDeviceMade()), 0xFFFFFFFFu);
     EXPECT_EQ(frame->PaneText(CMainFrame::kPaneZoom), zoom);
+}
+
+// Tab walks through every control of the bar, in the order they stand.
+TEST_F(PlayBarTest, TabReachesEveryControlOfTheBar) {
+    OpenStaircase(20000);
+    frame->UpdateCommandStates();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame.get());
+    QAbstractButton* play = Bar().Button(cmdid::kPlay);
+    play->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(play->hasFocus());
+    std::vector<QWidget*> wanted = {Bar().Button(cmdid::kStop),
+                                    Bar().Button(cmdid::kPlayAll),
+                                    Bar().Button(cmdid::kPlayLoop),
+                                    Bar().Button(cmdid::kPlayRegion),
+                                    Bar().SpeedBox(),
+                                    Bar().SetButton(),
+                                    Bar().PositionSlider(),
+                                    Bar().VolumeSlider()};
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 12 && reached.size() < wanted.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        // The speed box's edit stands for the box.
+        if (now && now->parentWidget() == Bar().SpeedBox()) now = Bar().SpeedBox();
+        if (std::find(wanted.begin(), wanted.end(), now) != wanted.end()) reached.push_back(now);
+    }
+    EXPECT_EQ(reached, wanted);
 }
 
 }  // namespace
