@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
@@ -223,8 +222,7 @@ void PlayControlBar::ShowPlayPosition() {
     const std::optional<PlayPositionReadout> readout = model_.PlayPosition();
     if (!readout) return;
     indicator_->SetTime(readout->position, model_.Player()->Rate());
-    // The exact share moves the thumb smoothly; a release still plays from a whole percent.
-    if (!position_->Dragging()) position_->SetValue(readout->exact);
+    if (!position_->Dragging()) position_->SetValue(readout->share);
 }
 
 void PlayControlBar::Clear() {

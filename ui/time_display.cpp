@@ -91,15 +91,13 @@ void TimeDisplay::DrawContents(QPainter& p) {
 
 // ---- the indicator ----
 
-PlayStateIndicator::PlayStateIndicator(QWidget* parent) : TimeDisplay(parent) {
-    setToolTip(QString());
-}
+PlayStateIndicator::PlayStateIndicator(QWidget* parent) : TimeDisplay(parent) {}
 
 void PlayStateIndicator::SetState(int state) {
     if (state == state_) return;
     state_ = state;
-    const QString name = QString::fromUtf8(PlayStateName(state).data(),
-                                           static_cast<qsizetype>(PlayStateName(state).size()));
+    const std::string_view word = PlayStateName(state);
+    const QString name = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
     setToolTip(name);
     setAccessibleDescription(name);
     update();

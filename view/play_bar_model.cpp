@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 #include "audio/wave_player.h"
 #include "view/time_format.h"
@@ -92,9 +91,7 @@ std::optional<PlayPositionReadout> ReadPlayPosition(uint32_t position, uint32_t 
     if (length == 0) return std::nullopt;
     PlayPositionReadout readout;
     readout.position = position;
-    readout.percent =
-        length < 100 ? uint32_t(uint64_t(position) * 100 / length) : position / (length / 100);
-    readout.exact = std::min(100.0, double(position) * 100.0 / double(length));
+    readout.share = std::min(100.0, double(position) * 100.0 / double(length));
     return readout;
 }
 

@@ -67,13 +67,12 @@ uint32_t VolumeForSlider(double value);
 // Where the volume slider starts for the device's volume: the left word in whole percent.
 double SliderForVolume(uint32_t volume);
 
-// The position slider for the play position p of a wave of n frames, in whole percent as the
-// bar always counted (p × 100 ÷ n below 100 frames, else p ÷ (n ÷ 100)), and as the exact
-// ratio that moves the thumb smoothly. Nothing for an empty wave.
+// The play position and where the position slider shows it: its exact share of the wave in
+// percent, so that the thumb moves smoothly rather than a whole percent at a time (a release
+// still plays from a whole percent). Nothing for an empty wave.
 struct PlayPositionReadout {
     uint32_t position = 0;
-    uint32_t percent = 0;
-    double exact = 0.0;
+    double share = 0.0;
 };
 std::optional<PlayPositionReadout> ReadPlayPosition(uint32_t position, uint32_t length);
 

@@ -137,30 +137,29 @@ TEST(PlayVolume, TheSliderGivesBothChannelsTheSameGain) {
         EXPECT_EQ(SliderForVolume(b.volume), b.value) << b.volume;
 }
 
-TEST(PlayPosition, TheSliderFollowsThePositionInPercent) {
+// The thumb shows the exact share, not whole percents: no steps, and no overshoot where
+// hundredths of a short wave round down (p ÷ (n ÷ 100) would give 199 for 199 of 199).
+TEST(PlayPosition, TheSliderFollowsThePositionsShareOfTheWave) {
     EXPECT_FALSE(ReadPlayPosition(0, 0).has_value());
     struct Case {
         uint32_t position;
         uint32_t length;
-        uint32_t percent;
-        double exact;
+        double share;
     } cases[] = {
-        {500000, 1000000, 50, 50.0},
-        {333, 1000, 33, 33.3},
-        {25, 50, 50, 50.0},  // under 100 frames: p × 100 ÷ n
-        {99, 99, 100, 100.0},
-        {0, 1, 0, 0.0},
-        // n ÷ 100 rounds down, so the whole percent of a wave of 199 frames runs to 199
-        // (the slider holds it at its maximum); the exact ratio stays a ratio.
-        {199, 199, 199, 100.0},
-        {4294967295u, 4294967295u, 100, 100.0},
+        {500000, 1000000, 50.0},
+        {333, 1000, 33.3},
+        {25, 50, 50.0},
+        {99, 99, 100.0},
+        {0, 1, 0.0},
+        {199, 199, 100.0},
+        {4410, 1000000, 0.441},
+        {4294967295u, 4294967295u, 100.0},
     };
     for (const Case& c : cases) {
         const auto readout = ReadPlayPosition(c.position, c.length);
         ASSERT_TRUE(readout.has_value());
         EXPECT_EQ(readout->position, c.position);
-        EXPECT_EQ(readout->percent, c.percent) << c.position << "/" << c.length;
-        EXPECT_DOUBLE_EQ(readout->exact, c.exact) << c.position << "/" << c.length;
+        EXPECT_DOUBLE_EQ(readout->share, c.share) << c.position << "/" << c.length;
     }
 }
 

@@ -148,7 +148,7 @@ TEST_F(PlayBarModelTest, ThePlayPositionIsTheHeardFrameAndItsShareOfTheWave) {
     const auto stopped = bar.PlayPosition();
     ASSERT_TRUE(stopped.has_value());
     EXPECT_EQ(stopped->position, 0u);
-    EXPECT_EQ(stopped->percent, 0u);
+    EXPECT_EQ(stopped->share, 0.0);
 
     player->SetRange(250000, 1000000);
     player->Play();
@@ -156,8 +156,7 @@ TEST_F(PlayBarModelTest, ThePlayPositionIsTheHeardFrameAndItsShareOfTheWave) {
     const auto playing = bar.PlayPosition();
     ASSERT_TRUE(playing.has_value());
     EXPECT_EQ(playing->position, 254410u);
-    EXPECT_EQ(playing->percent, 25u);
-    EXPECT_DOUBLE_EQ(playing->exact, 25.441);
+    EXPECT_DOUBLE_EQ(playing->share, 25.441);
     player->Stop();
 }
 
