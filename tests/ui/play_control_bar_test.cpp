@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "ui/orvando_view.h"
 #include "ui/play_control_bar.h"
 #include "ui/qt_poster.h"
+#include "ui/set_selection_dialog.h"
 #include "ui/time_display.h"
 #include "ui/transport_icons.h"
 
@@ -515,6 +517,27 @@ TEST_F(PlayBarTest, TabReachesEveryControlOfTheBar) {
         if (std::find(wanted.begin(), wanted.end(), now) != wanted.end()) reached.push_back(now);
     }
     EXPECT_EQ(reached, wanted);
+}
+
+// "Set" opens Set Selection; what it gives back shows in S, E and B.
+TEST_F(PlayBarTest, TheSetButtonOpensSetSelectionAndTheDisplaysShowTheResult) {
+    OpenStaircase(441000);
+    frame->UpdateCommandStates();
+    WhenModal<SetSelectionDialog> user([&](SetSelectionDialog* dialog) {
+        auto* start = dialog->findChild<QLineEdit*>(QStringLiteral("startEdit"));
+        auto* end = dialog->findChild<QLineEdit*>(QStringLiteral("endEdit"));
+        ASSERT_TRUE(start && end);
+        start->setText(QStringLiteral("00:00:01.000"));
+        end->setText(QStringLiteral("00:00:03.500"));
+        Press(DialogButton(dialog, QDialogButtonBox::Ok));
+    });
+    QTest::mouseClick(Bar().SetButton(), Qt::LeftButton);
+    EXPECT_TRUE(user.Fired());
+    EXPECT_EQ(Doc().Store().Selection().start, 44100u);
+    EXPECT_EQ(Doc().Store().Selection().end, 154350u);
+    EXPECT_EQ(Bar().StartDisplay()->Text(), "00:00:01.000");
+    EXPECT_EQ(Bar().EndDisplay()->Text(), "00:00:03.500");
+    EXPECT_EQ(Bar().LengthDisplay()->Text(), "00:00:02.500");
 }
 
 }  // namespace
