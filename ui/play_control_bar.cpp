@@ -22,11 +22,14 @@ namespace {
 // The transport buttons, left to right.
 constexpr uint32_t kTransport[] = {cmdid::kRecord,  cmdid::kPlay,     cmdid::kStop,
                                    cmdid::kPlayAll, cmdid::kPlayLoop, cmdid::kPlayRegion};
-constexpr int kIconSize = 24;
-constexpr int kDisplayWidth = 100;
+// Sizes that keep the whole bar within the narrowest main window.
+constexpr int kIconSize = 20;
+constexpr int kButtonSize = 26;
+constexpr int kDisplayWidth = 90;
 constexpr int kDisplayHeight = 22;
-constexpr int kIndicatorWidth = 196;
-constexpr int kIndicatorHeight = 58;
+constexpr int kIndicatorWidth = 164;
+constexpr int kIndicatorHeight = 56;
+constexpr int kSetWidth = 40;
 
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -65,7 +68,7 @@ PlayControlBar::PlayControlBar(QWidget* parent) : QWidget(parent) {
 void PlayControlBar::Build() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(4);
+    grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(2);
 
     // Top left: the buttons, the speed and the name.
@@ -75,6 +78,7 @@ void PlayControlBar::Build() {
         auto* button = new TransportButton(this);
         button->setIcon(TransportIcon(command));
         button->setIconSize(QSize(kIconSize, kIconSize));
+        button->setFixedSize(kButtonSize, kButtonSize);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
         const QString tip = CommandTip(command);
@@ -106,6 +110,7 @@ void PlayControlBar::Build() {
     auto* name = new QLabel(QStringLiteral("Orvando"), this);
     QFont nameFont = name->font();
     nameFont.setItalic(true);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 0.8);
     name->setFont(nameFont);
     name->setEnabled(false);
     top->addWidget(name);
@@ -128,6 +133,7 @@ void PlayControlBar::Build() {
     set_ = new QPushButton(QStringLiteral("Set"), this);
     set_->setToolTip(CommandTip(cmdid::kSetSelection));
     set_->setAutoDefault(false);
+    set_->setFixedWidth(kSetWidth);
     set_->setFocusPolicy(Qt::TabFocus);
     connect(set_, &QPushButton::clicked, this, [this] {
         if (runner_) runner_(cmdid::kSetSelection);

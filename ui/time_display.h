@@ -29,7 +29,7 @@ class TimeDisplay : public QWidget {
     // Empties the text (the value stays).
     void ClearText();
 
-    QSize sizeHint() const override { return QSize(104, 20); }
+    QSize sizeHint() const override { return QSize(90, 22); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,7 +66,7 @@ class PlayStateIndicator : public TimeDisplay {
     void ClearSecondLine() { SetSecondLine(QString()); }
     QString SecondLine() const { return secondLine_; }
 
-    QSize sizeHint() const override { return QSize(206, 58); }
+    QSize sizeHint() const override { return QSize(164, 56); }
 
   protected:
     void FitFonts() override;

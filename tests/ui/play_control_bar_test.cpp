@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -538,6 +539,28 @@ TEST_F(PlayBarTest, TheSetButtonOpensSetSelectionAndTheDisplaysShowTheResult) {
     EXPECT_EQ(Bar().StartDisplay()->Text(), "00:00:01.000");
     EXPECT_EQ(Bar().EndDisplay()->Text(), "00:00:03.500");
     EXPECT_EQ(Bar().LengthDisplay()->Text(), "00:00:02.500");
+}
+
+// The whole bar fits the narrowest main window: nothing is cut off or pushed over another.
+TEST_F(PlayBarTest, TheBarFitsTheNarrowestWindow) {
+    frame->resize(CMainFrame::kMinWidth, CMainFrame::kMinHeight);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(frame->width(), CMainFrame::kMinWidth);
+    EXPECT_LE(Bar().minimumSizeHint().width(), Bar().width());
+    std::vector<QRect> boxes;
+    for (QWidget* child : Bar().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect box = child->geometry();
+        EXPECT_TRUE(child->isVisible()) << child->accessibleName().toStdString();
+        EXPECT_LE(box.right(), Bar().width() - 1) << child->accessibleName().toStdString();
+        // What the layout owes it: its fixed least size when it has one, else its hint's.
+        const int least =
+            child->minimumWidth() > 0 ? child->minimumWidth() : child->minimumSizeHint().width();
+        EXPECT_GE(box.width(), least) << child->accessibleName().toStdString();
+        for (const QRect& other : boxes)
+            EXPECT_FALSE(box.intersects(other)) << child->accessibleName().toStdString();
+        boxes.push_back(box);
+    }
 }
 
 }  // namespace
