@@ -332,9 +332,14 @@ TEST_F(PlayBarTest, TheSpeedBoxTakesOnlySpeedsToTheDevice) {
     EXPECT_EQ(Player().Speed(), 0.75);
     EXPECT_EQ(output.OpenRate(), 33075u);
 
-    // Chosen from the list: "0.5" plays at half the file's rate, an octave lower.
-    Bar().SpeedBox()->setCurrentIndex(Bar().SpeedBox()->findText("0.5"));
-    emit Bar().SpeedBox()->textActivated("0.5");
+    // Chosen from the list with the arrow key, item by item down to "0.5": the last plays at
+    // half the file's rate, an octave lower.
+    QComboBox* box = Bar().SpeedBox();
+    for (int i = 0; i < 12 && box->currentText() != "0.5"; ++i) {
+        QTest::keyClick(box, Qt::Key_Down);
+        Pump();
+    }
+    EXPECT_EQ(box->currentText(), "0.5");
     EXPECT_EQ(Player().Speed(), 0.5);
     EXPECT_TRUE(Player().IsPlaying());
     EXPECT_EQ(output.OpenRate(), 22050u);
