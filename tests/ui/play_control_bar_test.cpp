@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +32,8 @@
 #include "ui/set_selection_dialog.h"
 #include "ui/time_display.h"
 #include "ui/transport_icons.h"
+#include "view/time_format.h"
+#include "view/wave_view_model.h"
 
 using namespace orvando;
 using namespace orvando::test;
@@ -452,15 +456,36 @@ TEST_F(PlayBarTest, TheSelectionDisplaysShowStartEndAndLengthAndNewClearsThem) {
     EXPECT_EQ(Bar().Indicator()->SecondLine(), "");
 }
 
-// A dragged mark's place is the indicator's second line, as the view formats it with the
-// wave's rate; the end of the drag clears it.
+// A mark dragged with the mouse shows its index and place on the indicator's second line, as
+// time at the wave's rate; the release clears it, and nothing of it is in the status bar.
 TEST_F(PlayBarTest, AMarkDragShowsItsPlaceOnTheSecondLine) {
-    OpenStaircase(176400);
-    frame->View()->ShowMarkDrag(2, 81920);
-    EXPECT_EQ(Bar().Indicator()->SecondLine(), "2: 00:00:01.857");
-    frame->View()->ShowMarkDrag(-1, 0);
+    OpenStaircase(441000);
+    COrvandoView& view = *frame->View();
+    WaveViewModel& model = view.Model();
+    Doc().Store().Marks().Add(model.PixelToFrame(100));
+    view.repaint();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, held, {});
+        QApplication::sendEvent(&view, &event);
+    };
+    mouse(QEvent::MouseMove, QPoint(104, 20), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(model.HoveredMark(), 0);
+    mouse(QEvent::MouseButtonPress, QPoint(104, 20), Qt::LeftButton, Qt::LeftButton);
+    QCursor::setPos(view.mapToGlobal(QPoint(160, 20)));
+    mouse(QEvent::MouseMove, QPoint(160, 20), Qt::NoButton, Qt::LeftButton);
+    PostedCommandEvent tick(cmd::kDragTick, 0);
+    QCoreApplication::sendEvent(&view, &tick);
+    const uint32_t dropped = Doc().Store().Marks().GetAt(0);
+    EXPECT_EQ(dropped, model.PixelToFrame(160));
+    TimeValue time;
+    time.Set(dropped, 44100);
+    EXPECT_EQ(Bar().Indicator()->SecondLine().toStdString(),
+              "0: " + time.Format(TimeValue::kCommon));
+    EXPECT_TRUE(frame->PaneText(0).isEmpty());
+
+    mouse(QEvent::MouseButtonRelease, QPoint(160, 20), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Bar().Indicator()->SecondLine(), "");
-    EXPECT_TRUE(frame->PaneText(0).isEmpty());  // nothing of it left in the status bar
+    EXPECT_TRUE(frame->PaneText(0).isEmpty());
 }
 
 TEST_F(PlayBarTest, TheWindowsKeysWorkInTheBarAndTheSlidersKeepTheirOwn) {
