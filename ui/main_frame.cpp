@@ -754,7 +754,7 @@ void CMainFrame::ShowViewStatus() {
                                               : zoom);
     const QString channel = view_->ChannelPaneText();
     if (!channel.isEmpty()) panes_[kPaneChannels]->setText(channel);
-    if (!doc_.HasWave()) return;
+    if (!doc_.HasWave() || !playBar_) return;
     const SelectionRange& selection = doc_.Store().Selection();
     playBar_->ShowSelection(std::min(selection.start, selection.end),
                             std::max(selection.start, selection.end),

@@ -86,10 +86,10 @@ TEST(TimeDisplayTest, TheTimeIsDrawnWithItsShadowOnTheGreenFace) {
 
 TEST(TimeDisplayTest, TheIndicatorShowsItsStateIconAndSecondLine) {
     PlayStateIndicator indicator;
-    indicator.resize(196, 58);
+    indicator.resize(164, 56);  // as in the bar
     EXPECT_EQ(indicator.State(), WavePlayer::kNoFile);
-    const QRect corner(196 - 20, 58 - 20, 16, 16);
-    const QRect secondLine(8, 38, 150, 18);
+    const QRect corner(164 - 20, 56 - 20, 16, 16);
+    const QRect secondLine(8, 38, 120, 18);
     EXPECT_EQ(Count(Picture(indicator), corner, TimeDisplay::kShadow), 0);
 
     for (int state : {WavePlayer::kPlaying, WavePlayer::kStopped, WavePlayer::kLoopPlaying}) {
@@ -101,8 +101,13 @@ TEST(TimeDisplayTest, TheIndicatorShowsItsStateIconAndSecondLine) {
     EXPECT_EQ(Count(Picture(indicator), corner, TimeDisplay::kShadow), 0);
     EXPECT_EQ(indicator.toolTip(), "");
 
-    indicator.SetTime(44100, 44100);
-    EXPECT_EQ(Count(Picture(indicator), secondLine, TimeDisplay::kShadow), 0);
+    // The longest time fits above the second line and inside the right edge.
+    indicator.SetTime(4294967295u, 44100);
+    EXPECT_EQ(indicator.Text(), "27:03:11.548");
+    const QImage shown = Picture(indicator);
+    EXPECT_GT(Count(shown, QRect(8, 1, 140, 34), TimeDisplay::kShadow), 50);
+    EXPECT_EQ(Count(shown, secondLine, TimeDisplay::kShadow), 0);
+    EXPECT_EQ(Count(shown, QRect(164 - 6, 0, 6, 36), TimeDisplay::kShadow), 0);
     indicator.SetSecondLine("0: 00:00:01.857");
     EXPECT_GT(Count(Picture(indicator), secondLine, TimeDisplay::kShadow), 10);
     indicator.ClearSecondLine();
