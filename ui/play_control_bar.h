@@ -59,7 +59,6 @@ class PlayControlBar : public QWidget {
     TimeDisplay* StartDisplay() const { return start_; }
     TimeDisplay* EndDisplay() const { return end_; }
     TimeDisplay* LengthDisplay() const { return length_; }
-    const PlayBarModel& Model() const { return model_; }
 
   private:
     void Build();
