@@ -80,6 +80,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen build/bench/bench_view
 	build/bench/bench_effect_dialog
 	build/bench/bench_option_sheet
+	build/bench/bench_play_bar
 	bench/play_compare $(filter-out --memory,$(BENCH_ARGS))
 
 clean:

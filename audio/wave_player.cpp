@@ -40,6 +40,10 @@ uint32_t WavePlayer::Length() const {
     return reader_.GetFrames();
 }
 
+uint32_t WavePlayer::Rate() const {
+    return reader_.GetFormat().rate;
+}
+
 // ---- settings and the device ----
 
 void WavePlayer::LoadBufferSize() {

@@ -73,9 +73,12 @@ class WavePlayer : public SoundPlayer {
     uint32_t End() const { return end_.load(); }
     uint32_t LoopStart() const { return loopStart_.load(); }
     uint32_t BufferFrames() const { return bufferFrames_; }
+    // The wave's length in frames, as the reader holds it now.
+    uint32_t Length() const;
+    // The wave's sample rate, as the reader holds it now.
+    uint32_t Rate() const;
 
   private:
-    uint32_t Length() const;
     std::unique_ptr<OutputDevice> ChooseDevice();
     void Feed();
     // False when playback has to end: the device failed or reported an error.

@@ -43,6 +43,7 @@
 #include "ui/menu_builder.h"
 #include "ui/menu_text_table.h"
 #include "ui/orvando_view.h"
+#include "ui/play_control_bar.h"
 #include "ui/qt_poster.h"
 #include "ui/qt_ui_port.h"
 #include "ui/set_selection_dialog.h"
@@ -50,7 +51,6 @@
 #include "ui/system_monitor.h"
 #include "ui/toolbar_icons.h"
 #include "ui/visual_window.h"
-#include "view/time_format.h"
 #include "view/wave_view_model.h"
 
 namespace orvando {
@@ -115,12 +115,6 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
         emit ViewPainted();
     });
     connect(view_, &COrvandoView::StatusOutputsChanged, this, &CMainFrame::ShowViewStatus);
-    connect(view_, &COrvandoView::MarkDragText, this, [this](const QString& text) {
-        if (text.isEmpty())
-            ShowViewStatus();
-        else
-            statusBar()->showMessage(text);
-    });
     router_.SetTarget(CommandOwner::View, view_);
     router_.SetTarget(CommandOwner::MainWindow, this);
     router_.SetTarget(CommandOwner::Application, this);
@@ -136,6 +130,7 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
     BuildToolBar();
     BuildStatusBar();
     BuildBars();
+    BuildPlayBar();
     RestorePlacement();
     BuildVisualWindow();
     UpdateTitle();
@@ -301,17 +296,14 @@ void CMainFrame::BuildToolBar() {
 
 void CMainFrame::BuildStatusBar() {
     QStatusBar& bar = *statusBar();
-    for (int pane = kPaneProgress; pane <= kPanePlayState; ++pane) {
+    for (int pane = kPaneProgress; pane <= kPaneZoom; ++pane) {
         auto* label = new QLabel(&bar);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         const QString blank = pane == kPaneChannels ? QString::fromUtf8(kNoFile)
                                                     : QString(kPaneBlanks[pane], QLatin1Char(' '));
-        // The blank text sets the least width; a longer text widens its pane. The play state
-        // is as wide as its longest text, so the panes do not move as it changes.
-        const QString widest =
-            pane == kPanePlayState ? PlayStateText(WavePlayer::kLoopPlaying) + "  " : blank;
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 6);
-        label->setText(pane == kPanePlayState ? QString() : blank);
+        // The blank text sets the least width; a longer text widens its pane.
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(blank) + 6);
+        label->setText(blank);
         label->installEventFilter(this);
         bar.addPermanentWidget(label);
         panes_[static_cast<size_t>(pane)] = label;
@@ -357,6 +349,28 @@ void CMainFrame::BuildBars() {
     scaleBar_ = new AmplitudeScaleBar(this);
     bare(scaleBar_, QStringLiteral("Amplitude Scale"), QStringLiteral("AmplitudeScaleBar"),
          Qt::LeftDockWidgetArea);
+}
+
+void CMainFrame::BuildPlayBar() {
+    // A row of its own under the tool bar and the system monitor: the bar is wide.
+    addToolBarBreak();
+    playBand_ = addToolBar(QStringLiteral("Play Control"));
+    playBand_->setObjectName(QStringLiteral("PlayControlBand"));
+    playBar_ = new PlayControlBar(playBand_);
+    playBand_->addWidget(playBar_);
+    playBar_->SetCommandRunner([this](uint32_t id) { RunCommand(id); });
+    playBar_->SetPlayer(doc_.Player());
+    // Reading the volume opens the sound card: once the window is up, not before its first
+    // paint.
+    QTimer::singleShot(0, playBar_, &PlayControlBar::ReadVolume);
+    connect(view_, &COrvandoView::PlayBarRefresh, playBar_, &PlayControlBar::ShowPlayPosition);
+    connect(view_, &COrvandoView::PlayBarCleared, playBar_, &PlayControlBar::Clear);
+    connect(view_, &COrvandoView::MarkDragText, playBar_, [this](const QString& text) {
+        if (text.isEmpty())
+            playBar_->ClearSecondLine();
+        else
+            playBar_->SetSecondLine(text);
+    });
 }
 
 void CMainFrame::BuildVisualWindow() {
@@ -503,6 +517,7 @@ void CMainFrame::UpdateCommandStates() {
     }
     for (auto [command, item] : menuItems_)
         if (actions_.at(command) != item) item->setEnabled(CommandEnabled(command));
+    if (playBar_) playBar_->UpdateCommandStates([this](uint32_t id) { return CommandEnabled(id); });
 }
 
 void CMainFrame::UpdateMenu(QMenu& menu) {
@@ -696,7 +711,7 @@ void CMainFrame::OnPostedCommand(uint32_t id, int64_t param) {
             ShowProgress(static_cast<int>(param));
             return;
         case cmd::kPlayState:
-            panes_[kPanePlayState]->setText(PlayStateText(param));
+            playBar_->SetState(static_cast<int>(param));
             return;
         case cmdid::kSetOutFormat:
         case cmdid::kResetMeters:  // the effect dialog's preview starts, a value text's click
@@ -744,17 +759,11 @@ void CMainFrame::ShowViewStatus() {
                                               : zoom);
     const QString channel = view_->ChannelPaneText();
     if (!channel.isEmpty()) panes_[kPaneChannels]->setText(channel);
-    // The selection's start, end and length, until the play control bar shows them.
-    if (!doc_.HasWave()) return;
+    if (!doc_.HasWave() || !playBar_) return;
     const SelectionRange& selection = doc_.Store().Selection();
-    const uint32_t rate = doc_.Store().Format().GetRate();
-    const uint32_t start = std::min(selection.start, selection.end);
-    const uint32_t end = std::max(selection.start, selection.end);
-    auto time = [rate](uint32_t frames) {
-        return QString::fromStdString(WritePosition(frames, PositionFormat::kTime, rate));
-    };
-    statusBar()->showMessage(
-        QStringLiteral("S %1   E %2   B %3").arg(time(start), time(end), time(end - start)));
+    playBar_->ShowSelection(std::min(selection.start, selection.end),
+                            std::max(selection.start, selection.end),
+                            doc_.Store().Format().GetRate());
 }
 
 void CMainFrame::ShowCustomizeSheet() {
@@ -791,23 +800,9 @@ void CMainFrame::ShowProgress(int percent) {
     lastPercent_ = percent;
 }
 
-QString CMainFrame::PlayStateText(int64_t state) {
-    switch (state) {
-        case WavePlayer::kPlaying:
-            return QStringLiteral("Playing");
-        case WavePlayer::kStopped:
-            return QStringLiteral("Stopped");
-        case WavePlayer::kLoopPlaying:
-            return QStringLiteral("Loop playing");
-        default:
-            return QString();
-    }
-}
-
 QString CMainFrame::PaneText(int pane) const {
-    return pane >= kPaneProgress && pane <= kPanePlayState
-               ? panes_[static_cast<size_t>(pane)]->text()
-               : statusBar()->currentMessage();
+    return pane >= kPaneProgress && pane <= kPaneZoom ? panes_[static_cast<size_t>(pane)]->text()
+                                                      : statusBar()->currentMessage();
 }
 
 // ---- the window ----

@@ -29,6 +29,7 @@ class COrvandoDoc;
 class COrvandoView;
 class LevelMeterBar;
 class LevelMeterFeed;
+class PlayControlBar;
 class Profile;
 class QtPoster;
 class QtUiPort;
@@ -72,19 +73,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     // it was, but no larger than the screen and on it, and at least the least size.
     static QRect FitPlacement(const QRect& stored, const QRect& screen);
 
-    // Status bar panes after the message pane. The play state stands in for the play control
-    // bar's indicator until there is one.
-    enum Pane {
-        kPaneProgress = 1,
-        kPaneChannels,
-        kPaneBits,
-        kPaneRate,
-        kPanePlayTime,
-        kPaneZoom,
-        kPanePlayState
-    };
-    // What the play-state pane says for a state of the player (cmd::kPlayState).
-    static QString PlayStateText(int64_t state);
+    // Status bar panes after the message pane.
+    enum Pane { kPaneProgress = 1, kPaneChannels, kPaneBits, kPaneRate, kPanePlayTime, kPaneZoom };
 
     // Registers itself with the poster for Target::MainWindow and becomes the parent of the
     // port's dialogs. The application has started (it has its document).
@@ -140,6 +130,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     VisualWindow* GetVisualWindow() const { return visual_; }
     QToolBar* MonitorBand() const { return monitorBand_; }
     QToolBar* MainToolBar() const { return toolBar_; }
+    // The play control bar and the tool bar row that carries it.
+    PlayControlBar* PlayBar() const { return playBar_; }
+    QToolBar* PlayBand() const { return playBand_; }
     QWidget* ViewArea() const;
     COrvandoView* View() const { return view_; }
     // The pop-up menus of the view: the mark strip's and the wave's editing menu.
@@ -170,6 +163,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     void BuildToolBar();
     void BuildStatusBar();
     void BuildBars();
+    void BuildPlayBar();
     void BuildViewMenus();
     void BuildVisualWindow();
     QMenu* SubMenu(const QString& title, const std::vector<uint32_t>& ids);
@@ -219,6 +213,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
 
     QToolBar* toolBar_ = nullptr;
     QToolBar* monitorBand_ = nullptr;
+    QToolBar* playBand_ = nullptr;
+    PlayControlBar* playBar_ = nullptr;
     SystemMonitor* monitor_ = nullptr;
     bool monitorOn_ = false;
     AmplitudeScaleBar* scaleBar_ = nullptr;
@@ -232,7 +228,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     QMenu* markMenu_ = nullptr;
     QMenu* editPopup_ = nullptr;
 
-    std::array<QLabel*, kPanePlayState + 1> panes_{};
+    std::array<QLabel*, kPaneZoom + 1> panes_{};
     QProgressBar* progress_ = nullptr;
     int lastPercent_ = -1;
 

@@ -106,6 +106,7 @@ class COrvandoView : public QWidget, public ViewHost, public CommandTarget {
     void OpenEditMenu() override;
     void PostToView(uint32_t id) override;
     void RefreshPlayBar() override { emit PlayBarRefresh(); }
+    void ClearPlayBar() override { emit PlayBarCleared(); }
     void ShowMarkDrag(int index, uint32_t frame) override;
     bool EffectDialogOpen() const override;
     bool AskSelection(SelectionDialogValues* values) override;
@@ -115,6 +116,8 @@ class COrvandoView : public QWidget, public ViewHost, public CommandTarget {
     void StatusOutputsChanged();
     // The play bar's time display and position slider follow the play position.
     void PlayBarRefresh();
+    // The play bar's time displays go blank (the view's initial update).
+    void PlayBarCleared();
     // The time display's second line while a mark is dragged; empty when it ends.
     void MarkDragText(const QString& text);
     // A paint has reached the window.

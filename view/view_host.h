@@ -35,6 +35,8 @@ class ViewHost {
     virtual void PostToView(uint32_t id) = 0;
     // The play control bar's time display and position slider follow the play position.
     virtual void RefreshPlayBar() = 0;
+    // The play control bar's time displays go blank (a new document, another wave).
+    virtual void ClearPlayBar() = 0;
     // The time display's second line while a mark is dragged; index −1 clears it.
     virtual void ShowMarkDrag(int index, uint32_t frame) = 0;
     // Whether an effect dialog is open (clicks then leave the play range alone).

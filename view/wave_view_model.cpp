@@ -77,6 +77,8 @@ void WaveViewModel::InitialUpdate() {
     markEdgeLink_ = 0;
     RebuildReducedPeaks();
     UpdateThumb();
+    // Blank first: the status report then fills the selection displays for a loaded wave.
+    host_.ClearPlayBar();
     host_.StatusChanged();
 }
 

@@ -808,7 +808,7 @@ TEST_F(MainFrameTest, TheBarsMenuShowsTheBarsTitles) {
     for (QAction* item : menu->actions())
         if (!item->isSeparator()) titles << item->text();
     EXPECT_EQ(titles.join(", ").toStdString(),
-              "Level Meter, Amplitude Scale, Standard, System Monitor");
+              "Level Meter, Amplitude Scale, Standard, System Monitor, Play Control");
     QStringList names;
     for (QDockWidget* bar : frame->findChildren<QDockWidget*>())
         names << bar->objectName();

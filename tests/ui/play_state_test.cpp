@@ -9,6 +9,8 @@
 #include "core/platform/profile.h"
 #include "tests/support/wave_maker.h"
 #include "tests/ui/frame_fixture.h"
+#include "ui/play_control_bar.h"
+#include "ui/time_display.h"
 
 using namespace orvando;
 using namespace orvando::test;
@@ -18,7 +20,8 @@ namespace {
 struct PlayStateTest : FrameFixture {
     NullOutputSystem output;
 
-    QString State() const { return frame->PaneText(CMainFrame::kPanePlayState).trimmed(); }
+    // The play bar's indicator, by the word its tool tip gives the state.
+    QString State() const { return frame->PlayBar()->Indicator()->toolTip(); }
     void Run(uint32_t id) {
         frame->RunCommand(id);
         QCoreApplication::sendPostedEvents(frame.get());
@@ -30,9 +33,9 @@ struct PlayStateTest : FrameFixture {
     }
 };
 
-// The play-state pane shows what the player does, whichever way it was told: the menus, the
-// preview's posted loop play and stop, the end of the wave, a new document.
-TEST_F(PlayStateTest, ThePaneFollowsThePlayer) {
+// The play bar's indicator shows what the player does, whichever way it was told: the menus,
+// the preview's posted loop play and stop, the end of the wave, a new document.
+TEST_F(PlayStateTest, TheIndicatorFollowsThePlayer) {
     env.profile->WriteInt("Play", "OpenSoonPlay", 0);
     env.profile->WriteInt("Play", "BufSize", 10);
     Start(&output);
@@ -67,10 +70,11 @@ TEST_F(PlayStateTest, ThePaneFollowsThePlayer) {
     Run(cmdid::kNew);
     Settle();
     EXPECT_EQ(State(), "");
+    EXPECT_EQ(frame->PlayBar()->Indicator()->State(), WavePlayer::kNoFile);
 }
 
 // Undo replaces the wave: the player lets go of the old one and takes the other, stopped.
-TEST_F(PlayStateTest, ThePaneSaysStoppedOnceUndoHasGivenTheWaveBack) {
+TEST_F(PlayStateTest, TheIndicatorSaysStoppedOnceUndoHasGivenTheWaveBack) {
     env.profile->WriteInt("Play", "OpenSoonPlay", 0);
     Start(&output);
     WriteStaircase(env.dir / "w.wav", 20000);

@@ -14,6 +14,8 @@ namespace {
 struct RecordingHost : ViewHost {
     int repaints = 0;
     int statusChanges = 0;
+    int playBarClears = 0;
+    int statusChangesAtClear = -1;
     bool dragTick = false;
     int32_t thumb = -1;
     int markMenus = 0;
@@ -35,6 +37,10 @@ struct RecordingHost : ViewHost {
     void OpenEditMenu() override {}
     void PostToView(uint32_t id) override { posted.push_back(id); }
     void RefreshPlayBar() override {}
+    void ClearPlayBar() override {
+        ++playBarClears;
+        statusChangesAtClear = statusChanges;
+    }
     void ShowMarkDrag(int index, uint32_t frame) override {
         markDragIndex = index;
         markDragFrame = frame;
@@ -84,6 +90,18 @@ struct ViewModelTest : DocumentTest {
     SelectionRange& Sel() { return doc->Store().Selection(); }
     ZoomState& Zoom() { return doc->Store().Zoom(); }
 };
+
+// Every initial update blanks the play bar's displays before it reports the selection that
+// fills them again.
+TEST_F(ViewModelTest, TheInitialUpdateClearsThePlayBarBeforeReportingTheSelection) {
+    Open(44100);
+    EXPECT_EQ(host.playBarClears, 1);
+    const int before = host.statusChanges;
+    view->InitialUpdate();
+    EXPECT_EQ(host.playBarClears, 2);
+    EXPECT_EQ(host.statusChangesAtClear, before);
+    EXPECT_EQ(host.statusChanges, before + 1);
+}
 
 TEST_F(ViewModelTest, ZoomStepsRunFromTheFinestToTheCoarsestLevelAndStopThere) {
     Open(44100);
