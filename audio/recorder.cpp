@@ -334,7 +334,9 @@ void Recorder::Capture() {
         std::this_thread::sleep_for(kPoll);
     }
     if (IsRecording()) {
-        if (staged_ > 0 && takeEnd_.load() == int32_t(TakeEnd::None)) WriteStaged(staged_);
+        // A take ended by the file stages nothing more; one whose device went away keeps
+        // what it staged.
+        if (staged_ > 0) WriteStaged(staged_);
         lost_.store(inputDevice_->DroppedFrames());
     }
     alive_.store(0);
