@@ -211,6 +211,27 @@ TEST_F(RecorderSoundTest, TheTimerStopsTheTake) {
     EXPECT_EQ(Mismatches(take, size_t(offset), heard), 0u);
 }
 
+// The sound server goes away in the middle of a take: the recording stops by itself, says
+// why, and what was captured before is a whole wave.
+TEST_F(RecorderSoundTest, AnInputThatGoesAwayEndsTheTakeAndKeepsIt) {
+    const std::vector<int16_t> wave = Numbered(kRate / 2, 8);
+    recorder_->StartRecording();
+    RecordWhilePlaying(wave);
+    ASSERT_TRUE(recorder_->IsRecording());
+    server_.Stop();
+    ASSERT_TRUE(RunUntil([&] { return !recorder_->IsRecording(); }, 5));
+    ASSERT_EQ(env_.ui.Messages().size(), 1u);
+    EXPECT_EQ(env_.ui.Messages()[0].text.rfind("The recording has stopped: The sound input has "
+                                               "stopped working",
+                                               0),
+              0u)
+        << env_.ui.Messages()[0].text;
+    EXPECT_TRUE(recorder_->Recorded());
+    const std::vector<int16_t> take = Take();
+    EXPECT_EQ(take.size() % (2 * kBuffer), 0u);
+    ExpectHeld(take, wave);
+}
+
 // Monitor thru plays the input on the other sink: there it is heard whole, sample for sample,
 // after the silence of the ring's first half.
 TEST_F(RecorderSoundTest, MonitorThruIsHeardAtTheOtherSink) {
