@@ -63,13 +63,16 @@ Recorder::~Recorder() {
 // ---- the window's opening and closing, and its choices ----
 
 bool Recorder::Open() {
-    if (InputDevices().empty()) {
+    const size_t devices = InputDevices().size();
+    if (devices == 0) {
         Show(kNoInputDevice);
         return false;
     }
     Profile* profile = services_.profile;
     if (profile) {
         device_ = profile->GetInt(kSection, "In", 0);
+        // A device that has gone since: the first one, as the combo box would show.
+        if (device_ < 0 || size_t(device_) >= devices) device_ = 0;
         SetRateIndex(profile->GetInt(kSection, "Freq", kDefaultRateIndex));
         monitorThru_.store(profile->GetInt(kSection, "MonitorThru", 0) != 0 ? 1 : 0);
         useVisual_.store(profile->GetInt(kSection, "UseVisual", 0) != 0 ? 1 : 0);

@@ -374,6 +374,7 @@ TEST_F(RecorderTest, OpeningReadsTheSettingsAndClosingWritesThemBack) {
     env.profile->WriteInt("VisualDlg", "Use", 0);
     ASSERT_TRUE(rec.Open());
     EXPECT_EQ(rec.Device(), 1);
+    EXPECT_EQ(rec.InputDevices(), (std::vector<std::string>{"First", "Second"}));
     EXPECT_EQ(rec.Rate(), 22050u);
     EXPECT_TRUE(rec.UseVisual());
     EXPECT_FALSE(rec.MonitorThru());
@@ -392,12 +393,14 @@ TEST_F(RecorderTest, OpeningReadsTheSettingsAndClosingWritesThemBack) {
 
     env.poster.Take();
     env.profile->WriteInt("Rec", "SoonMonitor", 0);
+    env.profile->WriteInt("Rec", "In", 2);    // a device that has gone: the first
     env.profile->WriteInt("Rec", "Freq", 9);  // not a rate of the list: the default
     env.profile->WriteInt("Rec", "MonitorThru", 1);
     env.profile->WriteInt("Rec", "UseVisual", 1);
     env.profile->WriteInt("VisualDlg", "Use", 1);
     ASSERT_TRUE(rec.Open());
     EXPECT_EQ(rec.Rate(), 44100u);
+    EXPECT_EQ(rec.Device(), 0);
     EXPECT_TRUE(rec.MonitorThru());
     EXPECT_FALSE(env.poster.Contains(Target::MainWindow, cmdid::kUseVisual))
         << "the visual window is shown already";
@@ -503,6 +506,21 @@ TEST_F(RecorderTest, AFailedWriteStopsTheTakeAndKeepsWhatWasWritten) {
     EXPECT_EQ(Texts()[0], "Cannot write \"RecFile.wav\": File too large. The recording has "
                           "stopped; what was recorded before is kept.");
     ExpectWholeTake(ReadTake(path), 2 * kBlock);
+}
+
+// The same on a disk that is really full (a small tmpfs, which only root can mount).
+TEST_F(RecorderTest, AFullDiskStopsTheTakeAndKeepsWhatWasWritten) {
+    SmallDisk disk(env.dir / "disk", 64 * 4096);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    path = disk.Path() + "/RecFile.wav";
+    ASSERT_TRUE(writer.Open(path, nullptr));
+    recorder->StartRecording();
+    Deliver(100);
+    EXPECT_FALSE(recorder->IsRecording());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Cannot write \"RecFile.wav\": No space left on "
+                                                 "device. The recording has stopped; what was "
+                                                 "recorded before is kept."}));
+    ExpectWholeTake(ReadTake(path), 3 * kBlock);
 }
 
 // Frames the card had to drop while the capture thread was late are told after Stop, and the
