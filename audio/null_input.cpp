@@ -104,8 +104,7 @@ class NullInputSystem::Device : public InputDevice {
     bool opened_ = false;
 };
 
-NullInputSystem::NullInputSystem(std::vector<std::string> devices)
-    : devices_(std::move(devices)) {}
+NullInputSystem::NullInputSystem(std::vector<std::string> devices) : devices_(std::move(devices)) {}
 
 NullInputSystem::~NullInputSystem() = default;
 

@@ -63,9 +63,9 @@ class NullInputSystem : public InputSystem {
     size_t Queued() const;
     bool IsOpen() const;
     bool IsStarted() const;
-    uint32_t OpenRate() const;    // the rate of the last open that succeeded
-    uint64_t Delivered() const;   // frames of the signal delivered since the last Open
-    int Opens() const;            // opens that succeeded
+    uint32_t OpenRate() const;   // the rate of the last open that succeeded
+    uint64_t Delivered() const;  // frames of the signal delivered since the last Open
+    int Opens() const;           // opens that succeeded
     int Closes() const;
     int32_t LastDeviceMade() const;  // the card index the last MakeDevice gave
 
@@ -85,9 +85,9 @@ class NullInputSystem : public InputSystem {
     bool started_ = false;
     uint32_t rate_ = 0;
     std::deque<InputBuffer*> queue_;
-    uint32_t offset_ = 0;      // frames of the front buffer already filled
-    uint64_t delivered_ = 0;   // frames of the signal since open
-    uint64_t dropped_ = 0;     // of them, lost for want of a buffer
+    uint32_t offset_ = 0;     // frames of the front buffer already filled
+    uint64_t delivered_ = 0;  // frames of the signal since open
+    uint64_t dropped_ = 0;    // of them, lost for want of a buffer
     int opens_ = 0;
     int closes_ = 0;
     int32_t lastMade_ = -1;

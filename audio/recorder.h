@@ -174,7 +174,7 @@ class Recorder {
     std::array<InputBuffer, kBuffers> captures_;
     std::array<OutputBuffer, kBuffers> plays_;
     std::vector<int16_t> staging_;
-    int staged_ = 0;                    // capture thread only
+    int staged_ = 0;                     // capture thread only
     std::atomic<uint64_t> captured_{0};  // bytes of the take's buffers so far
     std::atomic<uint64_t> lost_{0};      // frames the device dropped during the take
     std::thread thread_;

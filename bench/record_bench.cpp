@@ -82,8 +82,8 @@ double ParecCpu(const std::string& source, double seconds) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv = {"parec", "--raw", "--format=s16le", "--rate=44100",
-                                     "--channels=2", "-d", source};
+    std::vector<std::string> argv = {
+        "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "-d", source};
     std::vector<char*> args;
     for (std::string& arg : argv)
         args.push_back(arg.data());

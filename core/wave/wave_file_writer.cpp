@@ -89,7 +89,8 @@ uint32_t WaveFileWriter::RoomFrames() const {
     const uint64_t frameBytes = uint64_t(bits_ / 8) * channels_;
     const uint64_t used = 44 + uint64_t(written_) * frameBytes;
     if (frameBytes == 0 || used >= largestFile_) return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>((largestFile_ - used) / frameBytes, 0xFFFFFFFFu));
+    return static_cast<uint32_t>(
+        std::min<uint64_t>((largestFile_ - used) / frameBytes, 0xFFFFFFFFu));
 }
 
 void WaveFileWriter::WriteFrom(WaveFileReader& reader, uint32_t position, uint32_t frames) {

@@ -46,9 +46,9 @@ TEST(NullInput, FillsTheQueueInOrderAndCountsWhatFindsNoBuffer) {
         EXPECT_EQ(NullInputSystem::FrameOf(a.samples[2 * i], a.samples[2 * i + 1]), i);
         EXPECT_EQ(NullInputSystem::FrameOf(b.samples[2 * i], b.samples[2 * i + 1]), 4 + i);
     }
-    EXPECT_EQ(NullInputSystem::FrameOf(NullInputSystem::Left(1234567),
-                                       NullInputSystem::Right(1234567)),
-              1234567u);
+    EXPECT_EQ(
+        NullInputSystem::FrameOf(NullInputSystem::Left(1234567), NullInputSystem::Right(1234567)),
+        1234567u);
 }
 
 // Reset hands every queued buffer back done, the one being filled with what it holds.

@@ -33,8 +33,8 @@ constexpr uint32_t kBlock = Recorder::kStagingFrames;
 // A take read back through our own reader, and what its header says.
 struct Take {
     uint32_t rate = 0;
-    uint32_t frames = 0;      // what the reader finds
-    uint32_t riffSize = 0;    // the header's two sizes
+    uint32_t frames = 0;    // what the reader finds
+    uint32_t riffSize = 0;  // the header's two sizes
     uint32_t dataSize = 0;
     std::vector<int16_t> samples;
 };
@@ -503,8 +503,9 @@ TEST_F(RecorderTest, AFailedWriteStopsTheTakeAndKeepsWhatWasWritten) {
     }
     EXPECT_EQ(times.size(), 48u + 1) << "the third write failed";
     ASSERT_EQ(Texts().size(), 1u);
-    EXPECT_EQ(Texts()[0], "Cannot write \"RecFile.wav\": File too large. The recording has "
-                          "stopped; what was recorded before is kept.");
+    EXPECT_EQ(Texts()[0],
+              "Cannot write \"RecFile.wav\": File too large. The recording has "
+              "stopped; what was recorded before is kept.");
     ExpectWholeTake(ReadTake(path), 2 * kBlock);
 }
 
@@ -540,7 +541,8 @@ TEST_F(RecorderTest, InputLostWhileTheRecorderWasLateIsToldAfterStop) {
     const Take take = ReadTake(path);
     EXPECT_EQ(take.frames, 24 * kBuffer);
     const uint64_t gap = 20 * kBuffer;
-    EXPECT_EQ(Runs(take.samples), (RunList{{0, gap - 1}, {gap + 441, gap + 441 + 4 * kBuffer - 1}}));
+    EXPECT_EQ(Runs(take.samples),
+              (RunList{{0, gap - 1}, {gap + 441, gap + 441 + 4 * kBuffer - 1}}));
 
     Forget();
     recorder->StartRecording();

@@ -199,6 +199,8 @@ std::vector<int16_t> MonitorRecording::Stop() {
 }
 
 SinkPlayback::SinkPlayback(const std::vector<int16_t>& samples, const std::string& sink) {
+    // A pacat that ends early must not end the test with SIGPIPE: the write fails instead.
+    ::signal(SIGPIPE, SIG_IGN);
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -206,9 +208,15 @@ SinkPlayback::SinkPlayback(const std::vector<int16_t>& samples, const std::strin
     posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv = {"pacat",     "--playback",    "--raw",
-                                     "--format=s16le", "--rate=44100", "--channels=2",
-                                     "--latency-msec=20", "-d", sink};
+    std::vector<std::string> argv = {"pacat",
+                                     "--playback",
+                                     "--raw",
+                                     "--format=s16le",
+                                     "--rate=44100",
+                                     "--channels=2",
+                                     "--latency-msec=20",
+                                     "-d",
+                                     sink};
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -217,7 +225,7 @@ SinkPlayback::SinkPlayback(const std::vector<int16_t>& samples, const std::strin
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[0]);
     const int fd = pipe[1];
-    writer_ = std::thread([fd, samples] {
+    writer_ = std::thread([this, fd, samples] {
         const char* bytes = reinterpret_cast<const char*>(samples.data());
         size_t left = samples.size() * sizeof(int16_t);
         while (left > 0) {
@@ -227,17 +235,23 @@ SinkPlayback::SinkPlayback(const std::vector<int16_t>& samples, const std::strin
             left -= static_cast<size_t>(n);
         }
         ::close(fd);
+        written_.store(true);
     });
 }
 
 SinkPlayback::~SinkPlayback() {
-    if (writer_.joinable()) writer_.join();
+    // pacat first: a writer blocked on its full pipe then gives up.
     End(pid_);
+    if (writer_.joinable()) writer_.join();
 }
 
 bool SinkPlayback::Wait(double seconds) {
-    if (writer_.joinable()) writer_.join();
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!written_.load()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (writer_.joinable()) writer_.join();
     while (pid_ > 0) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;

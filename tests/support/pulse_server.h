@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -75,11 +76,12 @@ class SinkPlayback {
     ~SinkPlayback();
     SinkPlayback(const SinkPlayback&) = delete;
     SinkPlayback& operator=(const SinkPlayback&) = delete;
-    // Waits until everything was played; false after `seconds`.
+    // Waits until everything was played; false after `seconds` (0: only looks).
     bool Wait(double seconds);
 
   private:
     pid_t pid_ = -1;
+    std::atomic<bool> written_{false};  // all samples are in the pipe
     std::thread writer_;
 };
 

@@ -95,8 +95,8 @@ class RecorderSoundTest : public ::testing::Test {
     void RecordWhilePlaying(const std::vector<int16_t>& wave) {
         RunFor(0.1);
         SinkPlayback playback(wave);
-        ASSERT_TRUE(RunUntil([&] { return playback.Wait(0); },
-                             double(wave.size() / 2) / kRate + 3));
+        ASSERT_TRUE(
+            RunUntil([&] { return playback.Wait(0); }, double(wave.size() / 2) / kRate + 3));
         RunFor(0.15);
     }
 
@@ -233,17 +233,23 @@ TEST_F(RecorderSoundTest, AnInputThatGoesAwayEndsTheTakeAndKeepsIt) {
 }
 
 // Monitor thru plays the input on the other sink: there it is heard whole, sample for sample,
-// after the silence of the ring's first half.
-TEST_F(RecorderSoundTest, MonitorThruIsHeardAtTheOtherSink) {
+// half a ring after it reached the first sink (the two monitors are lined up by the frames
+// each had given at one moment; the latencies of the input and the output only add to the
+// half ring, and little: 213 ms here against the half ring's 209 ms).
+TEST_F(RecorderSoundTest, MonitorThruIsHeardAtTheOtherSinkHalfARingLater) {
     // The recorder's output goes to thru_sink, so that it does not hear itself.
     ::setenv("PULSE_SINK", "thru_sink", 1);
+    test::MonitorRecording direct("test_sink.monitor");
     test::MonitorRecording thru("thru_sink.monitor");
+    ASSERT_TRUE(direct.Started());
     ASSERT_TRUE(thru.Started());
     recorder_->SetMonitorThru(true);
     recorder_->StartMonitoring();
     ASSERT_TRUE(recorder_->IsRunning());
     const std::vector<int16_t> wave = Numbered(kRate, 7);
     RunFor(0.3);
+    const long directAtMark = long(direct.Frames());
+    const long thruAtMark = long(thru.Frames());
     {
         SinkPlayback playback(wave);
         ASSERT_TRUE(RunUntil([&] { return playback.Wait(0); }, 4));
@@ -252,8 +258,21 @@ TEST_F(RecorderSoundTest, MonitorThruIsHeardAtTheOtherSink) {
     recorder_->StopMonitoring();
     ::unsetenv("PULSE_SINK");
     const std::vector<int16_t> heard = thru.Stop();
+    const std::vector<int16_t> played = direct.Stop();
     ExpectHeld(heard, wave);
     EXPECT_TRUE(env_.ui.Messages().empty());
+    const long heardAt = FindSignal(heard, wave);
+    const long playedAt = FindSignal(played, wave);
+    ASSERT_GE(playedAt, 0);
+    ASSERT_GE(heardAt, 0);
+    const long delay = (heardAt - thruAtMark) - (playedAt - directAtMark);
+    // Within the 5 ms the monitors' reads are apart.
+    EXPECT_GE(delay, long(Recorder::kThruDelay * kBuffer) - long(kRate / 200))
+        << "heard " << delay * 1000 / long(kRate) << " ms after it was played";
+    // Half a ring, not the whole one: the queue's arithmetic, whatever the machine's speed.
+    EXPECT_LT(delay, long((Recorder::kThruDelay + Recorder::kBuffers / 4) * kBuffer))
+        << "heard " << delay * 1000 / long(kRate) << " ms after it was played";
+    RecordProperty("thru_delay_ms", std::to_string(delay * 1000 / long(kRate)));
 }
 
 }  // namespace

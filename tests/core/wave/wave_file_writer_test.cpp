@@ -140,8 +140,8 @@ TEST(WaveFileWriter, RawWritesKeepToTheLargestWaveFileOnly) {
     writer.SetLargestFile(44 + 10 * 4);
     ASSERT_EQ(writer.BeginFile(44100, 16, 2, 0), WaveFileWriter::Begin::Started);
     EXPECT_EQ(writer.RoomFrames(), 10u);
-    const std::vector<int16_t> samples = {1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6, 7, -7,
-                                          8, -8, 9, -9, 10, -10, 11, -11, 12, -12};
+    const std::vector<int16_t> samples = {1, -1, 2, -2, 3, -3, 4,  -4,  5,  -5,  6,  -6,
+                                          7, -7, 8, -8, 9, -9, 10, -10, 11, -11, 12, -12};
     writer.WriteRaw(reinterpret_cast<const uint8_t*>(samples.data()), 4);
     EXPECT_EQ(writer.Written(), 4u) << "beyond the total of 0";
     EXPECT_EQ(writer.RoomFrames(), 6u);
