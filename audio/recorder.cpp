@@ -131,7 +131,12 @@ void Recorder::StartRecording() {
     const WaveFileWriter::Begin begun = writer_.BeginFile(Rate(), 16, 2, 0);
     if (begun != WaveFileWriter::Begin::Started) {
         const std::string refusal = RefusalText(begun);
-        Show(refusal.empty() ? writer_.FailureText() : refusal);
+        if (!refusal.empty())
+            Show(refusal);
+        else if (begun == WaveFileWriter::Begin::NotOpen)
+            Show("The recording's file is not open.");
+        else
+            Show(writer_.FailureText());
         if (IsMonitoring()) {
             running_.store(0);
             StartMonitoring();

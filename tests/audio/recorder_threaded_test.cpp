@@ -470,6 +470,26 @@ TEST_F(RecorderTest, AFailedStopSaysWhichStepFailedAndKeepsTheTake) {
     }
 }
 
+// A file whose header cannot be written is no take: nothing starts, and monitoring goes on.
+TEST_F(RecorderTest, AHeaderThatCannotBeWrittenStartsNothing) {
+    recorder->StartMonitoring();
+    {
+        FileSizeLimit limit(20);
+        recorder->StartRecording();
+    }
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Cannot write \"RecFile.wav\": File too large."}));
+    EXPECT_FALSE(recorder->IsRecording());
+    EXPECT_TRUE(recorder->IsMonitoring());
+    EXPECT_TRUE(input.IsStarted()) << "monitoring captures again";
+    EXPECT_TRUE(recorder->RecEnabled());
+    recorder->StopMonitoring();
+    Forget();
+    writer.Close();
+    recorder->StartRecording();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"The recording's file is not open."}));
+    EXPECT_FALSE(input.IsOpen());
+}
+
 // ---- takes that end by themselves ----
 
 // Past what the 32-bit sizes can say the take stops at the last whole staging block that fits
