@@ -80,6 +80,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen build/bench/bench_view
 	build/bench/bench_effect_dialog
 	bench/play_compare $(filter-out --memory,$(BENCH_ARGS))
+	bench/record_compare
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz
