@@ -82,6 +82,7 @@ bench: build
 	build/bench/bench_option_sheet
 	build/bench/bench_play_bar
 	bench/play_compare $(filter-out --memory,$(BENCH_ARGS))
+	bench/record_compare
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -108,6 +108,26 @@ std::vector<PortAudioSession::Device> PortAudioSession::UsableDevices() {
     return devices;
 }
 
+std::vector<PortAudioSession::Device> PortAudioSession::UsableInputDevices() {
+    std::vector<Device> devices;
+    if (!initialized_) return devices;
+    const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+    Quietly([&] {
+        for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            if (!info || info->hostApi != alsa || info->maxInputChannels < 2) continue;
+            PaStreamParameters input{};
+            input.device = i;
+            input.channelCount = 2;
+            input.sampleFormat = paInt16;
+            input.suggestedLatency = info->defaultHighInputLatency;
+            if (Pa_IsFormatSupported(&input, nullptr, 44100.0) == paFormatIsSupported)
+                devices.push_back({info->name, i});
+        }
+    });
+    return devices;
+}
+
 std::string PortAudioSession::NoDeviceReason() const {
     return initialized_ ? Pa_GetErrorText(paDeviceUnavailable) : initError_;
 }

@@ -33,6 +33,8 @@ class PortAudioSession {
     std::vector<Device> UsableDevices();
     // ALSA's default output, -1 when there is none.
     int DefaultDevice() const;
+    // ALSA's inputs that accept 44.1 kHz 16-bit stereo, in PortAudio's order.
+    std::vector<Device> UsableInputDevices();
     // Ends and initialises PortAudio again; false (and nothing done) while a stream is open.
     bool Renew();
     void StreamOpened() { ++openStreams_; }

@@ -9,6 +9,10 @@ namespace orvando::cmd {
 inline constexpr uint32_t kPlayTick = 108;
 inline constexpr uint32_t kDragTick = 134;
 inline constexpr uint32_t kMonitorTick = 114;
+// The recorder's capture thread to the recording window: show the elapsed time (and stop at
+// the limit); feed the meters with the last buffer.
+inline constexpr uint32_t kRecordTime = 116;
+inline constexpr uint32_t kRecordMeters = 117;
 inline constexpr uint32_t kFormatStatus = 138;
 inline constexpr uint32_t kJobFinished = 140;
 inline constexpr uint32_t kClipReport = 145;

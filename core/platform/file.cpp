@@ -152,6 +152,15 @@ bool File::Seek(uint64_t offset) {
     return true;
 }
 
+bool File::Truncate(uint64_t size) {
+    if (fd_ < 0) return false;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        SetError(errno);
+        return false;
+    }
+    return true;
+}
+
 uint64_t File::Size() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;

@@ -33,6 +33,8 @@ public:
     bool AppendFrom(File& source, uint64_t offset, uint64_t bytes);
     // Moves the position where Append writes.
     bool Seek(uint64_t offset);
+    // Cuts the file to `size` bytes (what lay beyond is gone).
+    bool Truncate(uint64_t size);
     // Size of the open file in bytes.
     uint64_t Size() const;
     // Flushes written data to the disk.

@@ -72,7 +72,8 @@ WaveFileWriter::Begin WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, ui
     percent_ = 0.0;
     failed_ = false;
     const auto header = MakeWaveHeader(rate, bits, channels, total);
-    if (!file_.Seek(0)) {
+    // A file begun again (a second take) keeps nothing of what it held.
+    if (!file_.Seek(0) || !file_.Truncate(0)) {
         failed_ = true;
         failure_ = file_.Error();
     }
@@ -80,9 +81,16 @@ WaveFileWriter::Begin WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, ui
 }
 
 void WaveFileWriter::WriteRaw(const uint8_t* bytes, uint32_t frames) {
-    frames = std::min(frames, total_ - std::min(written_, total_));
-    Put(bytes, size_t(frames) * (bits_ / 8) * channels_);
-    Count(frames);
+    frames = std::min(frames, RoomFrames());
+    if (Put(bytes, size_t(frames) * (bits_ / 8) * channels_)) written_ += frames;
+}
+
+uint32_t WaveFileWriter::RoomFrames() const {
+    const uint64_t frameBytes = uint64_t(bits_ / 8) * channels_;
+    const uint64_t used = 44 + uint64_t(written_) * frameBytes;
+    if (frameBytes == 0 || used >= largestFile_) return 0;
+    return static_cast<uint32_t>(
+        std::min<uint64_t>((largestFile_ - used) / frameBytes, 0xFFFFFFFFu));
 }
 
 void WaveFileWriter::WriteFrom(WaveFileReader& reader, uint32_t position, uint32_t frames) {

@@ -39,8 +39,12 @@ class WaveFileWriter {
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
 
-    // Writes bytes already in the target format, as Write does frames.
+    // Appends frames already in the target format as they are, with no total to keep to and
+    // no progress post (a recording, whose length nobody knows beforehand). Never past
+    // RoomFrames: the excess is dropped. Frames count as written only once they are.
     virtual void WriteRaw(const uint8_t* bytes, uint32_t frames);
+    // Frames that can still be written before the RIFF sizes (32-bit) would wrap.
+    uint32_t RoomFrames() const;
     // `frames` frames of `reader`'s file from `position`, already in the target format,
     // copied as they are.
     void WriteFrom(WaveFileReader& reader, uint32_t position, uint32_t frames);
@@ -59,6 +63,10 @@ class WaveFileWriter {
 
     // The peak summary that sees every block; not owned; may be null.
     void SetObserver(BlockObserver* observer) { observer_ = observer; }
+
+    // The largest file RoomFrames allows for; tests lower it to reach the limit quickly.
+    static constexpr uint64_t kLargestFile = 8 + 0xFFFFFFFFull;
+    void SetLargestFile(uint64_t bytes) { largestFile_ = bytes; }
 
     // A write or the header failed since BeginFile (a full disk, an I/O error).
     bool Failed() const { return failed_; }
@@ -80,6 +88,7 @@ class WaveFileWriter {
     uint32_t rate_ = 0, bits_ = 16, channels_ = 2, total_ = 0;
     bool failed_ = false;
     std::string failure_;
+    uint64_t largestFile_ = kLargestFile;
     Poster* poster_;
 };
 

@@ -99,6 +99,10 @@ PulseServer::PulseServer(bool start) {
             // Without norewinds the monitor loses a part of what was played.
             "load-module module-null-sink sink_name=test_sink rate=44100 channels=2 "
             "norewinds=1\n"
+            // A second sink, for a program that plays and records at once (monitor thru)
+            // without hearing itself.
+            "load-module module-null-sink sink_name=thru_sink rate=44100 channels=2 "
+            "norewinds=1\n"
             "set-default-sink test_sink\n"
             "set-default-source test_sink.monitor\n");
     WriteFile(dir_ + "client.conf", "autospawn = no\n");
@@ -147,11 +151,11 @@ void PulseServer::Stop() {
     pid_ = -1;
 }
 
-MonitorRecording::MonitorRecording() {
+MonitorRecording::MonitorRecording(const std::string& source) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return;
     pid_ = Spawn({"parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                  "--latency-msec=5", "-d", "test_sink.monitor"},
+                  "--latency-msec=5", "-d", source},
                  pipe[1]);
     ::close(pipe[1]);
     fd_ = pipe[0];
@@ -192,6 +196,71 @@ std::vector<int16_t> MonitorRecording::Stop() {
     std::vector<int16_t> samples(bytes_.size() / 4 * 2);
     std::memcpy(samples.data(), bytes_.data(), samples.size() * sizeof(int16_t));
     return samples;
+}
+
+SinkPlayback::SinkPlayback(const std::vector<int16_t>& samples, const std::string& sink) {
+    // A pacat that ends early must not end the test with SIGPIPE: the write fails instead.
+    ::signal(SIGPIPE, SIG_IGN);
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> argv = {"pacat",
+                                     "--playback",
+                                     "--raw",
+                                     "--format=s16le",
+                                     "--rate=44100",
+                                     "--channels=2",
+                                     "--latency-msec=20",
+                                     "-d",
+                                     sink};
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[0]);
+    const int fd = pipe[1];
+    writer_ = std::thread([this, fd, samples] {
+        const char* bytes = reinterpret_cast<const char*>(samples.data());
+        size_t left = samples.size() * sizeof(int16_t);
+        while (left > 0) {
+            const ssize_t n = ::write(fd, bytes, left);
+            if (n <= 0) break;
+            bytes += n;
+            left -= static_cast<size_t>(n);
+        }
+        ::close(fd);
+        written_.store(true);
+    });
+}
+
+SinkPlayback::~SinkPlayback() {
+    // pacat first: a writer blocked on its full pipe then gives up.
+    End(pid_);
+    if (writer_.joinable()) writer_.join();
+}
+
+bool SinkPlayback::Wait(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!written_.load()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (writer_.joinable()) writer_.join();
+    while (pid_ > 0) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return true;
+        }
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 long FindSignal(const std::vector<int16_t>& recording, const std::vector<int16_t>& signal,

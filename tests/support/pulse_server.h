@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -10,10 +11,11 @@
 
 namespace orvando::test {
 
-// A private PulseAudio server with one null sink, "test_sink", whose monitor gives back what
-// was played bit for bit. It lives in a folder of its own, and this process's PULSE_SERVER,
-// PULSE_RUNTIME_PATH, PULSE_STATE_PATH, PULSE_CONFIG and PULSE_CLIENTCONFIG point at it (no
-// file of the user's home is read: it need not be readable). Make it before
+// A private PulseAudio server with two null sinks, "test_sink" (the default) and "thru_sink",
+// whose monitors give back what was played bit for bit. It lives in a folder of its own, and
+// this process's PULSE_SERVER, PULSE_RUNTIME_PATH, PULSE_STATE_PATH, PULSE_CONFIG and
+// PULSE_CLIENTCONFIG point at it (no file of the user's home is read: it need not be
+// readable). Make it before
 // PortAudio initialises (ALSA looks for a server once, when it loads its configuration).
 // Clients never start a server of their own. Works as root and as any other user.
 class PulseServer {
@@ -39,12 +41,12 @@ class PulseServer {
     std::string startError_;
 };
 
-// What test_sink's monitor gives (16-bit stereo at 44.1 kHz, as `parec` records it), kept in
-// memory from construction until Stop.
+// What a source gives (test_sink's monitor unless told; 16-bit stereo at 44.1 kHz, as `parec`
+// records it), kept in memory from construction until Stop.
 class MonitorRecording {
   public:
     // Starts `parec` and waits until its first samples arrive (Started() says whether they did).
-    MonitorRecording();
+    explicit MonitorRecording(const std::string& source = "test_sink.monitor");
     ~MonitorRecording();
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;
@@ -63,6 +65,24 @@ class MonitorRecording {
     std::thread reader_;
     mutable std::mutex mutex_;
     std::string bytes_;
+};
+
+// Plays interleaved 16-bit stereo at 44.1 kHz into a sink of the server (`pacat`), from
+// construction on.
+class SinkPlayback {
+  public:
+    explicit SinkPlayback(const std::vector<int16_t>& samples,
+                          const std::string& sink = "test_sink");
+    ~SinkPlayback();
+    SinkPlayback(const SinkPlayback&) = delete;
+    SinkPlayback& operator=(const SinkPlayback&) = delete;
+    // Waits until everything was played; false after `seconds` (0: only looks).
+    bool Wait(double seconds);
+
+  private:
+    pid_t pid_ = -1;
+    std::atomic<bool> written_{false};  // all samples are in the pipe
+    std::thread writer_;
 };
 
 // The frame of `recording` (interleaved stereo) at or after frame `from` where `signal` begins:

@@ -129,3 +129,73 @@ TEST(WaveFileWriter, AFailedWriteIsRemembered) {
     ASSERT_EQ(writer.BeginFile(44100, 16, 2, 10), WaveFileWriter::Begin::Started);
     EXPECT_FALSE(writer.Failed()) << "a new file starts clean";
 }
+
+// A recording's writes: no total to keep to, no progress posts, and never past what the
+// 32-bit sizes can say (a writer whose largest file is lowered stands in for 4 GiB).
+TEST(WaveFileWriter, RawWritesKeepToTheLargestWaveFileOnly) {
+    TestEnv env;
+    WaveFileWriter writer(&env.poster);
+    const std::string path = env.dir / "raw.wav";
+    ASSERT_TRUE(writer.Open(path, nullptr));
+    writer.SetLargestFile(44 + 10 * 4);
+    ASSERT_EQ(writer.BeginFile(44100, 16, 2, 0), WaveFileWriter::Begin::Started);
+    EXPECT_EQ(writer.RoomFrames(), 10u);
+    const std::vector<int16_t> samples = {1, -1, 2, -2, 3, -3, 4,  -4,  5,  -5,  6,  -6,
+                                          7, -7, 8, -8, 9, -9, 10, -10, 11, -11, 12, -12};
+    writer.WriteRaw(reinterpret_cast<const uint8_t*>(samples.data()), 4);
+    EXPECT_EQ(writer.Written(), 4u) << "beyond the total of 0";
+    EXPECT_EQ(writer.RoomFrames(), 6u);
+    writer.WriteRaw(reinterpret_cast<const uint8_t*>(samples.data() + 8), 8);
+    EXPECT_EQ(writer.Written(), 10u) << "the frames that would not fit are dropped";
+    EXPECT_EQ(writer.RoomFrames(), 0u);
+    writer.FixSizes(0);
+    writer.Close();
+    EXPECT_EQ(ReadWave16(path), std::vector<int16_t>(samples.begin(), samples.begin() + 20));
+    EXPECT_EQ(Le32(ReadAll(path), 40), 40u);
+    EXPECT_TRUE(Progress(env.poster).empty());
+}
+
+// A second take begins the same file again: nothing of the longer first one stays behind.
+TEST(WaveFileWriter, BeginningAgainCutsTheFile) {
+    TestEnv env;
+    WaveFileWriter writer(nullptr);
+    const std::string path = env.dir / "takes.wav";
+    ASSERT_TRUE(writer.Open(path, nullptr));
+    const std::vector<int16_t> first(2000, 5);
+    ASSERT_EQ(writer.BeginFile(22050, 16, 2, 0), WaveFileWriter::Begin::Started);
+    writer.WriteRaw(reinterpret_cast<const uint8_t*>(first.data()), 1000);
+    writer.FixSizes(0);
+    const std::vector<int16_t> second = {7, -7, 8, -8};
+    ASSERT_EQ(writer.BeginFile(22050, 16, 2, 0), WaveFileWriter::Begin::Started);
+    writer.WriteRaw(reinterpret_cast<const uint8_t*>(second.data()), 2);
+    writer.FixSizes(0);
+    writer.Close();
+    EXPECT_EQ(FileSize(path), 44u + 8);
+    EXPECT_EQ(ReadWave16(path), second);
+    WaveHeader header;
+    ASSERT_TRUE(ReadWaveHeader(path, &header, true));
+    EXPECT_EQ(header.frames, 2u);
+}
+
+// A write that fails counts nothing: the sizes fixed afterwards describe what is on disk.
+TEST(WaveFileWriter, AFailedRawWriteIsNotCounted) {
+    TestEnv env;
+    WaveFileWriter writer(nullptr);
+    const std::string path = env.dir / "full.wav";
+    ASSERT_TRUE(writer.Open(path, nullptr));
+    ASSERT_EQ(writer.BeginFile(44100, 16, 2, 0), WaveFileWriter::Begin::Started);
+    const std::vector<int16_t> block(2 * 1000, 3);
+    writer.WriteRaw(reinterpret_cast<const uint8_t*>(block.data()), 1000);
+    {
+        FileSizeLimit limit(44 + 4000 + 100);
+        writer.WriteRaw(reinterpret_cast<const uint8_t*>(block.data()), 1000);
+    }
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_EQ(writer.Written(), 1000u);
+    writer.FixSizes(0);
+    writer.Close();
+    WaveHeader header;
+    ASSERT_TRUE(ReadWaveHeader(path, &header, true));
+    EXPECT_EQ(header.frames, 1000u);
+    EXPECT_EQ(Le32(ReadAll(path), 40), 4000u);
+}
