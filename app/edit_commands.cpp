@@ -43,6 +43,8 @@ void EditCommands::SwitchVersion(bool back) {
 }
 
 void EditCommands::AfterVersionSwitch() {
+    // Back at the version the file holds, there is nothing to save; anywhere else there is.
+    doc_.SetModifiedFlag(doc_.savedVersion_ < 0 || doc_.store_.Current() != doc_.savedVersion_);
     if (doc_.store_.PeaksFromCache())
         doc_.PostUpdate();
     else

@@ -100,7 +100,7 @@ bool FileCommands::OpenPath(const std::string& path) {
     if (doc_.IsBusy()) return false;
     if (!SaveModified()) return false;
     if (!OnOpenDocument(path)) return false;
-    doc_.SetModifiedFlag(false);
+    doc_.MarkSaved();
     doc_.title_ = FileNameOf(path);
     doc_.pathName_ = path;
     doc_.recentFiles_.Add(path);
@@ -173,6 +173,7 @@ void FileCommands::OnNewDocument() {
     doc_.DetachPlayer();
     doc_.store_.Reset(true);
     doc_.SetModifiedFlag(false);
+    doc_.savedVersion_ = -1;
     doc_.title_ = kUntitled;
     doc_.pathName_.clear();
     doc_.Post(Target::View, cmd::kInitialUpdate);
@@ -251,7 +252,7 @@ void FileCommands::SaveTo(const std::string& target, bool changeFormat, uint32_t
     doc_.title_ = FileNameOf(target);
     doc_.recentFiles_.Add(target);
     doc_.RememberFolder(target);
-    doc_.SetModifiedFlag(false);
+    doc_.MarkSaved();
 }
 
 bool FileCommands::SaveConverted(const std::string& target) {
@@ -311,7 +312,7 @@ bool FileCommands::SaveAndCloseMove() {
     }
     RemoveLeftoverParts(FolderOf(target));
     doc_.store_.SavePeakCache(target);
-    doc_.SetModifiedFlag(false);
+    doc_.MarkSaved();
     doc_.RememberFolder(*chosen);
     return true;
 }

@@ -300,7 +300,14 @@ void COrvandoDoc::RunVersionJob(const std::function<bool()>& run) {
 
 void COrvandoDoc::Succeeded() {
     SetModifiedFlag(true);
+    // A new version takes the number of any version Redo could have given back.
+    if (savedVersion_ >= store_.Current()) savedVersion_ = -1;
     PostUpdate();
+}
+
+void COrvandoDoc::MarkSaved() {
+    SetModifiedFlag(false);
+    savedVersion_ = store_.Current();
 }
 
 bool COrvandoDoc::Aborted() {

@@ -89,6 +89,9 @@ class COrvandoDoc : public CommandTarget {
     bool HasWave() const;
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified) { modified_ = modified; }
+    // The current version is what the document's file now holds (after an open or a save):
+    // not modified, and Undo or Redo back to this version is not modified either.
+    void MarkSaved();
     bool IsBusy() const { return runner_.IsBusy(); }
     const std::string& Title() const { return title_; }
     const std::string& PathName() const { return pathName_; }
@@ -165,6 +168,8 @@ class COrvandoDoc : public CommandTarget {
 
     std::atomic<int32_t> dialogOpen_{0};
     std::atomic<bool> modified_{false};
+    // The version the document's file holds; -1 when none does (a new document, a take).
+    int32_t savedVersion_ = -1;
     std::string title_;
     std::string pathName_;
     // The commands, over the state above.

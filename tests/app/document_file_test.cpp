@@ -133,6 +133,35 @@ TEST_F(DocumentTest, SavingAnEditOntoTheUsersFileKeepsTheWaveForUndo) {
     }
 }
 
+// The save question follows the version: back at the one the file holds there is nothing to
+// save; after Save, Undo leaves the file behind and New or Exit asks again.
+TEST_F(DocumentTest, UndoAndRedoAreModifiedUnlessTheyReachTheVersionTheFileHolds) {
+    const std::string path = OpenStaircase(1000);
+    Select(0, 100);
+    ASSERT_TRUE(Run(kDelete));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(Run(kUndo));
+    EXPECT_FALSE(doc->IsModified()) << "the opened file again";
+    ASSERT_TRUE(Run(kRedo));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(Run(kSave));
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_TRUE(Run(kUndo));
+    EXPECT_TRUE(doc->IsModified()) << "the file holds the edit, the document the wave before it";
+    env.ui.QueueAnswer(UiPort::Answer::Cancel);
+    EXPECT_FALSE(doc->Files().SaveModified());
+    ASSERT_TRUE(Run(kRedo));
+    EXPECT_FALSE(doc->IsModified());
+    // An edit made after an Undo replaces the version Redo would have given: no version is
+    // the saved one then, so going back and forth stays modified.
+    ASSERT_TRUE(Run(kUndo));
+    Select(0, 10);
+    ASSERT_TRUE(Run(kDelete));
+    ASSERT_TRUE(Run(kUndo));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(LeftsOf(path), Stairs(100, 1000));
+}
+
 // No room in the working folder for the wave that Undo needs: nothing is saved, and the
 // user is told why.
 TEST_F(DocumentTest, SavingOverTheUsersFileWithoutRoomForUndoSavesNothing) {
@@ -226,8 +255,11 @@ TEST_F(DocumentTest, SaveAndCloseBackAtTheUsersFileMovesThatFile) {
     Select(0, 100);
     ASSERT_TRUE(Run(kDelete));
     ASSERT_TRUE(Run(kUndo));
+    // Back at the file there is nothing to save, so the command is off; the move it would
+    // make must still leave no second copy behind.
+    EXPECT_FALSE(doc->IsEnabled(kSaveAndClose));
     env.ui.QueueFile(env.dir / "renamed.wav");
-    ASSERT_TRUE(Run(kSaveAndClose));
+    doc->Files().SaveAndClose();
     EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(LeftsOf(env.dir / "renamed.wav"), Stairs(0, 1000));
 }
@@ -255,8 +287,9 @@ TEST_F(DocumentTest, SaveAndCloseOntoTheUsersOwnFileKeepsIt) {
     Select(0, 100);
     ASSERT_TRUE(Run(kDelete));
     ASSERT_TRUE(Run(kUndo));  // the user's file is the current version again
+    EXPECT_FALSE(doc->IsEnabled(kSaveAndClose));
     env.ui.QueueFile(path);
-    ASSERT_TRUE(Run(kSaveAndClose));
+    doc->Files().SaveAndClose();
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_FALSE(doc->HasWave());
 }

@@ -144,7 +144,8 @@ TEST_F(BatchTest, DeleteUndoAndRedoSwitchVersions) {
     const CliRun run = Statements(
         {"open take.wav", "select 100 300", "do delete", "info", "undo", "info", "redo", "info"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, Info(800, 1, 1, true) + Info(1000, 0, 1, true) + Info(800, 1, 1, true));
+    // Back at the opened file there is nothing to save.
+    EXPECT_EQ(run.out, Info(800, 1, 1, true) + Info(1000, 0, 1, false) + Info(800, 1, 1, true));
 }
 
 TEST_F(BatchTest, SaveWritesTheEditedWaveAndLeavesTheSourceAlone) {
