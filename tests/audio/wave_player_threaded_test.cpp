@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -383,6 +389,50 @@ TEST_F(PlayerTest, TheStateIndicatorAndTheMonitorFollowPlayback) {
     player->Play();
     EXPECT_EQ(output->Opens(), 2);
     player->SetMonitor(nullptr);
+}
+
+// The play monitor's ticks come from a thread whose scheduling the setting Play/Priority
+// chooses when playback starts: below normal is a nice level 5 above the program's, normal
+// leaves it, the highest levels take round-robin real-time scheduling where it is allowed.
+TEST_F(PlayerTest, ThePlayTimerPriorityIsTheTickThreadsScheduling) {
+    struct SchedulingSeen : Poster {
+        std::atomic<int> nice{INT_MIN};
+        std::atomic<int> policy{-1};
+        void Post(Target, uint32_t, int64_t) override {
+            nice.store(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))));
+            policy.store(sched_getscheduler(0));
+        }
+    };
+    const int base = getpriority(PRIO_PROCESS, 0);
+    // Whether this user may have real-time scheduling at all.
+    bool realTimeAllowed = false;
+    std::thread([&] {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_RR);
+        realTimeAllowed = pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
+    }).join();
+    for (int setting : {0, 1, 3}) {
+        env.profile->WriteInt("Play", "Priority", setting);
+        SchedulingSeen seen;
+        TickThread monitor;
+        monitor.Setup(&seen, Target::VisualWindow, cmd::kMonitorTick, 1);
+        player->SetMonitor(&monitor);
+        player->Play();
+        for (int i = 0; i < 2000 && seen.nice.load() == INT_MIN; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        player->Stop();
+        player->SetMonitor(nullptr);
+        if (setting == 0) {
+            EXPECT_EQ(seen.nice.load(), std::min(base + 5, 19));
+        }
+        if (setting == 1) {
+            EXPECT_EQ(seen.nice.load(), base);
+            EXPECT_EQ(seen.policy.load(), SCHED_OTHER);
+        }
+        if (setting == 3 && realTimeAllowed) {
+            EXPECT_EQ(seen.policy.load(), SCHED_RR);
+        }
+    }
 }
 
 // ---- a card that fails ----
