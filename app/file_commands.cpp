@@ -67,7 +67,10 @@ FileDialogRequest FileCommands::WaveDialog(bool save, const std::string& folder)
     request.save = save;
     request.defaultExtension = "wav";
     request.filter = kWaveFilter;
-    request.folder = folder.empty() ? doc_.recentFolders_.Front() : folder;
+    // A take starts where its path name says it would go.
+    const std::string start =
+        doc_.takePathName_ ? FolderOf(doc_.pathName_) : doc_.recentFolders_.Front();
+    request.folder = folder.empty() ? start : folder;
     request.recentFolders = doc_.recentFolders_.Entries();
     return request;
 }
@@ -103,6 +106,7 @@ bool FileCommands::OpenPath(const std::string& path) {
     doc_.SetModifiedFlag(false);
     doc_.title_ = FileNameOf(path);
     doc_.pathName_ = path;
+    doc_.takePathName_ = false;
     doc_.recentFiles_.Add(path);
     return true;
 }
@@ -175,6 +179,7 @@ void FileCommands::OnNewDocument() {
     doc_.SetModifiedFlag(false);
     doc_.title_ = kUntitled;
     doc_.pathName_.clear();
+    doc_.takePathName_ = false;
     doc_.Post(Target::View, cmd::kInitialUpdate);
     doc_.Post(Target::View, cmd::kWaveChanged);
 }
@@ -203,7 +208,9 @@ bool FileCommands::SaveModified() {
 }
 
 void FileCommands::Save() {
-    if (doc_.pathName_.empty()) {
+    // A take's path name was never chosen: a file of that name may be the user's, so the
+    // dialog (with its overwrite question) chooses.
+    if (doc_.pathName_.empty() || doc_.takePathName_) {
         SaveAs();
         return;
     }
@@ -248,6 +255,7 @@ void FileCommands::SaveTo(const std::string& target, bool changeFormat, uint32_t
         if (!doc_.StartBackgroundCopy(request, true)) return;
     }
     doc_.pathName_ = target;
+    doc_.takePathName_ = false;
     doc_.title_ = FileNameOf(target);
     doc_.recentFiles_.Add(target);
     doc_.RememberFolder(target);
