@@ -26,11 +26,14 @@
 #include "core/wave/wave_file_reader.h"
 #include "core/wave/wave_file_writer.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_visual_host.h"
+#include "tests/ui/frame_fixture.h"
 #include "tests/ui/dialog_driver.h"
 #include "ui/level_meter.h"
 #include "ui/qt_poster.h"
 #include "ui/rec_dialogs.h"
 #include "ui/skin_button.h"
+#include "ui/visual_window.h"
 #include "view/time_format.h"
 
 namespace orvando::test {
@@ -497,6 +500,75 @@ TEST_F(RecordingWindowTest, TheWindowIsDraggedByItsBody) {
     QCoreApplication::sendEvent(window.get(), &drag);
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(40, 25));
     EXPECT_EQ(window->pos(), start + QPoint(30, 15));
+}
+
+}  // namespace
+}  // namespace orvando::test
+
+// ---- in the editor ----
+
+namespace orvando::test {
+namespace {
+
+struct RecordingFrameTest : FrameFixture {
+    NullInputSystem input;
+    NullOutputSystem output;
+
+    void SetUp() override {
+        FrameFixture::SetUp();
+        const std::string skins = env.folders.program + RecSkin::kSkinFolder;
+        std::filesystem::create_directories(skins);
+        std::filesystem::copy(BuiltFile(std::string(RecSkin::kSkinFolder) + "default"),
+                              skins + "default", std::filesystem::copy_options::recursive);
+        env.profile->WriteInt("Play", "OpenSoonPlay", 0);
+    }
+    void Deliver(uint32_t buffers) {
+        for (uint32_t i = 0; i < buffers; ++i) {
+            ASSERT_TRUE(input.WaitForQueue(Recorder::kBuffers, kWait));
+            input.Advance(kBuffer);
+            ASSERT_TRUE(input.WaitForQueue(Recorder::kBuffers, kWait));
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+};
+
+// The record command of the menu, through the Qt port's real window: the main window's
+// meters and its visual window show the input, and the take becomes the document.
+TEST_F(RecordingFrameTest, TheRecordCommandRecordsThroughTheWindowIntoTheDocument) {
+    InstallTestVisual(env.folders.program, "Green.kvs", "Spectrum Analyzer.kvs");
+    env.profile->WriteInt("Rec", "UseVisual", 1);
+    env.profile->WriteInt("VisualDlg", "Use", 0);
+    Start(&output, &input);
+    ASSERT_TRUE(frame->CommandEnabled(cmdid::kRecord));
+    bool busy = false, visualShown = false;
+    double left = -100, right = -100;
+    int draws = 0;
+    WhenModal<RecordingWindow> record([&](RecordingWindow* window) {
+        busy = !frame->CommandEnabled(cmdid::kRecord) && Doc().IsBusy();
+        QTest::mouseClick(window->Button(RecSkin::kMonitor), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClick(window, Qt::Key_Space);
+        Deliver(17);
+        left = frame->MeterBar()->Meter(0)->Model().Current();
+        right = frame->MeterBar()->Meter(1)->Model().Current();
+        visualShown = frame->GetVisualWindow()->isVisible();
+        if (TestVisualLog* log = LogOf(frame->GetVisualWindow()->CurrentVisual()))
+            draws = log->draws;
+        QTest::keyClick(window, Qt::Key_Space);
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    frame->RunCommand(cmdid::kRecord);
+    EXPECT_TRUE(record.Fired());
+    Settle();
+    EXPECT_TRUE(busy);
+    EXPECT_GT(left, -100);
+    EXPECT_GT(right, -100);
+    EXPECT_TRUE(visualShown);
+    EXPECT_GE(draws, 17);
+    EXPECT_FALSE(Doc().IsBusy());
+    EXPECT_EQ(Doc().Store().Format().GetLength(), 17 * kBuffer);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(frame->windowTitle(), "Orvando - RecFile.wav");
+    EXPECT_EQ(env.profile->GetInt("Rec", "SoonMonitor", -1), 1);
 }
 
 }  // namespace
