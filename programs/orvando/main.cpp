@@ -137,7 +137,11 @@ int main(int argc, char** argv) {
         frame.showMaximized();
     else
         frame.show();
-    if (!file.empty()) frame.OpenDocument(file);
+    if (!file.empty()) {
+        // An interrupted recording opened at the start may still be scanned.
+        doc.WaitForJobs();
+        frame.OpenDocument(file);
+    }
     opened = true;
     frame.ViewArea()->update();
     if (application.ShowSplash())
