@@ -331,7 +331,13 @@ void RecordingWindow::paintEvent(QPaintEvent*) {
     back_.DrawPart(painter, kTextWidth, kTextHeight, status.x(), status.y(), status.x(),
                    status.y());
     painter.drawText(status, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, StatusText());
-    // The time changes many times a second: drawn whole off the screen, then copied.
+    // The time changes many times a second: drawn whole off the screen, then copied, as
+    // sharp as the screen is.
+    const qreal ratio = devicePixelRatioF();
+    if (timeFace_.devicePixelRatio() != ratio) {
+        timeFace_ = QImage(QSize(kTextWidth, kTextHeight) * ratio, QImage::Format_RGB32);
+        timeFace_.setDevicePixelRatio(ratio);
+    }
     timeFace_.fill(palette().window().color());
     {
         QPainter face(&timeFace_);
@@ -377,7 +383,8 @@ void RecordingWindow::keyPressEvent(QKeyEvent* event) {
 
 void RecordingWindow::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu(NewSkinMenu());
-    if (QAction* chosen = menu->exec(event->globalPos())) ChooseMenuCommand(chosen->data().toUInt());
+    if (QAction* chosen = menu->exec(event->globalPos()))
+        ChooseMenuCommand(chosen->data().toUInt());
 }
 
 }  // namespace orvando

@@ -1,11 +1,11 @@
 #include "core/platform/thread_priority.h"
 
 #include <pthread.h>
-#include <cerrno>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace orvando {
 

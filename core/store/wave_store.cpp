@@ -147,9 +147,9 @@ void WaveStore::OfferInterruptedTake(std::vector<std::string>& files) {
     }
     const std::string safe = own_.Path() + "RecFile.wav";
     if (!RenameFile(take, safe)) {
-        services_.ui->ShowMessage("Cannot move the interrupted recording " + take +
-                                      " into the working folder.",
-                                  UiPort::Icon::Stop);
+        services_.ui->ShowMessage(
+            "Cannot move the interrupted recording " + take + " into the working folder.",
+            UiPort::Icon::Stop);
         return;
     }
     created_.insert(safe);

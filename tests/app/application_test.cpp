@@ -56,9 +56,9 @@ TEST_F(ApplicationTest, StartOpensAnInterruptedRecordingBeforeTheFile) {
         bool file;
         std::vector<std::string> questions;
         const char* title;
-    } cases[] = {{false, {WaveStore::kInterruptedRecording}, "RecFile.wav"},
-                 {true, {WaveStore::kInterruptedRecording, "RecFile.wav , do you save?"},
-                  "take.wav"}};
+    } cases[] = {
+        {false, {WaveStore::kInterruptedRecording}, "RecFile.wav"},
+        {true, {WaveStore::kInterruptedRecording, "RecFile.wav , do you save?"}, "take.wav"}};
     for (const auto& c : cases) {
         TestEnv fresh;
         const std::string ended = fresh.WorkFolder() + "Orvando-ended/";

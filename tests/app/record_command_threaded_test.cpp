@@ -102,8 +102,7 @@ struct RecordCommandTest : DocumentTest {
     // the take is still being recorded. With no buffers it records for no time at all.
     void WindowRecords(uint32_t buffers, std::function<void()> during = nullptr) {
         env.ui.SetRecording([this, buffers, during](const RecordingRequest& request) {
-            Recorder recorder(*request.input, *request.output, *request.writer,
-                              request.services);
+            Recorder recorder(*request.input, *request.output, *request.writer, request.services);
             if (!recorder.Open()) return false;
             recorder.StartRecording();
             for (uint32_t i = 0; i < buffers; ++i) {
@@ -176,8 +175,12 @@ TEST_F(RecordCommandTest, ATakeBecomesAModifiedDocumentUnderTheMostRecentFolder)
         EXPECT_TRUE(doc->IsModified());
         EXPECT_EQ(doc->PathName(), c.pathName);
         EXPECT_EQ(doc->Title(), "RecFile.wav");
-        // The working folder is nobody's recent folder.
+        // The working folder is nobody's recent folder, and the take no recent file.
         EXPECT_EQ(doc->RecentFolders().Front(), c.recentFolder ? env.dir.Path() : "");
+        for (const std::string& file : doc->RecentFiles().Entries()) {
+            EXPECT_NE(file, c.pathName);
+            EXPECT_NE(file, TakeFile());
+        }
         EXPECT_TRUE(StopMessages().empty());
     }
 }
@@ -287,9 +290,8 @@ TEST_F(RecordCommandTest, AnInterruptedRecordingIsOfferedAtTheNextStart) {
     WriteAll(ended + "lock", "");
     WriteStaircase(ended + "ProcessTemp.wav", 10);
     // A take cut off after its first block: copied while the recorder still records.
-    WindowRecords(20, [&] {
-        ASSERT_TRUE(std::filesystem::copy_file(TakeFile(), ended + "RecFile.wav"));
-    });
+    WindowRecords(
+        20, [&] { ASSERT_TRUE(std::filesystem::copy_file(TakeFile(), ended + "RecFile.wav")); });
     EXPECT_TRUE(Record());
     const auto cutOff = std::filesystem::file_size(ended + "RecFile.wav");
     EXPECT_EQ(cutOff, 44u + 4 * Recorder::kStagingFrames);
@@ -321,7 +323,8 @@ TEST_F(RecordCommandTest, AnInterruptedRecordingIsOfferedAtTheNextStart) {
         EXPECT_EQ(questions, (std::vector<std::string>{WaveStore::kInterruptedRecording,
                                                        "Opening the Work Folder?"}));
         EXPECT_EQ(doc->HasWave(), c.opened);
-        EXPECT_EQ(FileExists(ended + "RecFile.wav"), !c.opened && c.leftovers != UiPort::Answer::No);
+        EXPECT_EQ(FileExists(ended + "RecFile.wav"),
+                  !c.opened && c.leftovers != UiPort::Answer::No);
         EXPECT_EQ(FileExists(ended + "ProcessTemp.wav"), c.leftovers == UiPort::Answer::Cancel);
         if (c.opened) {
             EXPECT_EQ(FramesOf(CurrentPath()), Count(Recorder::kStagingFrames));

@@ -27,8 +27,8 @@
 #include "core/wave/wave_file_writer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_visual_host.h"
-#include "tests/ui/frame_fixture.h"
 #include "tests/ui/dialog_driver.h"
+#include "tests/ui/frame_fixture.h"
 #include "ui/level_meter.h"
 #include "ui/qt_poster.h"
 #include "ui/rec_dialogs.h"
@@ -160,12 +160,11 @@ TEST_F(RecordingWindowTest, RecordAndStopByTheButtonsAndBySpace) {
         Deliver(buffers);
         // One staging block behind what was captured: 18 buffers show 2 of them.
         const uint32_t shown = (buffers - Recorder::kBuffers) * kBuffer;
-        EXPECT_EQ(window->TimeText().toStdString(),
-                  [&] {
-                      TimeValue time;
-                      time.Set(shown, 44100);
-                      return time.Format(TimeValue::kCommon);
-                  }());
+        EXPECT_EQ(window->TimeText().toStdString(), [&] {
+            TimeValue time;
+            time.Set(shown, 44100);
+            return time.Format(TimeValue::kCommon);
+        }());
         way.stop();
         EXPECT_FALSE(Rec().IsRecording());
         EXPECT_EQ(window->StatusText(), "Stop");
@@ -300,7 +299,7 @@ TEST_F(RecordingWindowTest, TheSkinMenuSwitchesToTheCapsuleAndTheWindowTakesItsS
     const QRegion shape = window->mask();
     EXPECT_FALSE(shape.isEmpty());
     EXPECT_NE(shape, QRegion(0, 0, 330, 100));
-    EXPECT_FALSE(shape.contains(QPoint(0, 0)));   // outside the capsule's round end
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));  // outside the capsule's round end
     EXPECT_TRUE(shape.contains(QPoint(165, 50)));
     EXPECT_EQ(Button(RecSkin::kRec)->pos(), QPoint(44, 64));
     EXPECT_EQ(window->DeviceCombo()->geometry(), QRect(44, 12, 140, 22));
@@ -346,8 +345,7 @@ TEST_F(RecordingWindowTest, MoreThanTenSkinsShowTenInTheMenuAndAllInTheBrowser) 
             named.push_back(item->text().toStdString());
     }
     EXPECT_EQ(named, (std::vector<std::string>{"capsule", "default", "skin01", "skin02", "skin03",
-                                               "skin04", "skin05", "skin06", "skin07",
-                                               "skin08"}));
+                                               "skin04", "skin05", "skin06", "skin07", "skin08"}));
     int listed = 0;
     WhenModal<SkinBrowser> browse([&](SkinBrowser* browser) {
         listed = browser->List()->count();
