@@ -180,6 +180,27 @@ TEST_F(RecordingWindowTest, RecordAndStopByTheButtonsAndBySpace) {
     EXPECT_TRUE(Texts().empty());
 }
 
+// The timer at 1 s: the time display, a staging block behind, passes 1 s with the 55th buffer
+// (55 × 1152 − 18,432 = 44,928 frames), and the window is back to Stop by itself.
+TEST_F(RecordingWindowTest, TheTimerStopsTheRecordingOnceTheTimeShownPassesIt) {
+    env.profile->WriteInt("Rec", "UseTimer", 1);
+    env.profile->WriteString("Rec", "TimerSec", "1");
+    OpenWindow();
+    Click(RecSkin::kRec);
+    uint32_t buffers = 0;
+    while (Rec().IsRecording() && buffers < 100) {
+        Deliver(1);
+        ++buffers;
+    }
+    EXPECT_EQ(buffers, 55u);
+    EXPECT_EQ(window->StatusText(), "Stop");
+    EXPECT_TRUE(Button(RecSkin::kRec)->isEnabled());
+    EXPECT_FALSE(Button(RecSkin::kStop)->isEnabled());
+    EXPECT_TRUE(window->DeviceCombo()->isEnabled());
+    EXPECT_EQ(window->TimeText(), "00:00:01.018");
+    EXPECT_EQ(FramesIn(take), 55 * kBuffer);
+}
+
 TEST_F(RecordingWindowTest, MonitoringFeedsBothMetersWhichResetAndChangeLevelActOn) {
     OpenWindow();
     Click(RecSkin::kMonitor);
