@@ -1,9 +1,7 @@
 #include "app/record_command.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "app/orvando_doc.h"
 #include "core/platform/command_ids.h"
@@ -17,7 +15,7 @@ namespace orvando {
 namespace {
 
 // What the writer puts before the first frame.
-constexpr std::uintmax_t kHeaderBytes = 44;
+constexpr uint64_t kHeaderBytes = 44;
 
 }  // namespace
 
@@ -79,9 +77,7 @@ void RecordCommand::Record() {
     priority.reset();
     writer.Close();
     // A take stopped before its first block holds a header and nothing else.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!recorded || ec || size <= kHeaderBytes) {
+    if (!recorded || FileSize(path).value_or(0) <= kHeaderBytes) {
         RemoveFile(path);
         return;
     }

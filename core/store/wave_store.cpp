@@ -133,8 +133,10 @@ void WaveStore::OfferInterruptedTake(std::vector<std::string>& files) {
     // The recorder keeps its file a whole wave at every moment, so what an ended program
     // was recording is worth opening. Only one can become the document: the newest.
     std::string take;
+    // One cut off before its first block holds a header and nothing else: nothing to offer.
+    constexpr uint64_t kHeaderBytes = 44;
     for (const std::string& path : files)
-        if (FileNameOf(path) == "RecFile.wav" &&
+        if (FileNameOf(path) == "RecFile.wav" && FileSize(path).value_or(0) > kHeaderBytes &&
             (take.empty() || FileModTime(path).value_or(0) > FileModTime(take).value_or(0)))
             take = path;
     if (take.empty() || !services_.ui) return;

@@ -338,6 +338,17 @@ TEST_F(RecordCommandTest, AnInterruptedRecordingIsOfferedAtTheNextStart) {
         EXPECT_TRUE(doc->Store().TakeInterruptedRecording().empty());
         std::filesystem::remove_all(ended);
     }
+
+    // Cut off before its first block: a header and nothing to offer; only a leftover.
+    CreateFolder(ended);
+    WriteAll(ended + "lock", "");
+    WriteAll(ended + "RecFile.wav", kept.substr(0, 44));
+    env.ui.QueueAnswer(UiPort::Answer::No);
+    const size_t asked = env.ui.Questions().size();
+    MakeRecordingDocument();
+    EXPECT_EQ(env.ui.Questions().size(), asked + 1);
+    EXPECT_EQ(env.ui.Questions().back(), "Opening the Work Folder?");
+    EXPECT_FALSE(std::filesystem::exists(ended));
 }
 
 }  // namespace
