@@ -46,11 +46,17 @@ bool Application::ClaimInstance(const std::string& file, const std::string& runt
 }
 
 COrvandoDoc& Application::Start(Poster* poster, UiPort* ui, const std::string& file,
-                                OutputSystem* output) {
+                                OutputSystem* output, InputSystem* input) {
     // The preset folders of the effect dialogs live under Effect/.
     CreateFolder(folders_.InHome("Effect/"));
-    doc_ = std::make_unique<COrvandoDoc>(Services{folders_, &profile_, poster, ui}, output);
-    if (!file.empty()) doc_->Files().OpenPath(file);
+    doc_ = std::make_unique<COrvandoDoc>(Services{folders_, &profile_, poster, ui}, output, input);
+    // What an ended program was recording first: the file named next offers to save it.
+    doc_->OpenInterruptedTake();
+    if (!file.empty()) {
+        // The take's peak scan runs first: nothing opens while a job runs.
+        doc_->WaitForJobs();
+        doc_->Files().OpenPath(file);
+    }
     profile_.WriteInt("Kfx", "Language", 0);
     return *doc_;
 }

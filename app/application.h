@@ -11,6 +11,7 @@
 
 namespace orvando {
 
+class InputSystem;
 class OutputSystem;
 class Poster;
 class UiPort;
@@ -54,9 +55,11 @@ class Application {
 
     // Makes the document (its store creates the folders and asks about leftovers), opens
     // `file` when given, and writes Kfx/Language 0, as every start does. The document plays
-    // through `output` (not owned; without one it has no player).
+    // through `output` and records from `input` (not owned; without them it has no player
+    // and no record command). An interrupted recording the user chose at the leftover
+    // question is opened before `file`.
     COrvandoDoc& Start(Poster* poster, UiPort* ui, const std::string& file,
-                       OutputSystem* output = nullptr);
+                       OutputSystem* output = nullptr, InputSystem* input = nullptr);
 
     // The files later starts handed over, each opened as the document in turn (OpenPath
     // offers to save changes first); anything but the absolute path of an existing file is

@@ -67,7 +67,10 @@ FileDialogRequest FileCommands::WaveDialog(bool save, const std::string& folder)
     request.save = save;
     request.defaultExtension = "wav";
     request.filter = kWaveFilter;
-    request.folder = folder.empty() ? doc_.recentFolders_.Front() : folder;
+    // A take starts where its path name says it would go.
+    const std::string start =
+        doc_.takePathName_ ? FolderOf(doc_.pathName_) : doc_.recentFolders_.Front();
+    request.folder = folder.empty() ? start : folder;
     request.recentFolders = doc_.recentFolders_.Entries();
     return request;
 }
@@ -103,6 +106,7 @@ bool FileCommands::OpenPath(const std::string& path) {
     doc_.MarkSaved();
     doc_.title_ = FileNameOf(path);
     doc_.pathName_ = path;
+    doc_.takePathName_ = false;
     doc_.recentFiles_.Add(path);
     return true;
 }
@@ -176,6 +180,7 @@ void FileCommands::OnNewDocument() {
     doc_.savedVersion_ = -1;
     doc_.title_ = kUntitled;
     doc_.pathName_.clear();
+    doc_.takePathName_ = false;
     doc_.Post(Target::View, cmd::kInitialUpdate);
     doc_.Post(Target::View, cmd::kWaveChanged);
 }
@@ -204,7 +209,9 @@ bool FileCommands::SaveModified() {
 }
 
 void FileCommands::Save() {
-    if (doc_.pathName_.empty()) {
+    // A take's path name was never chosen: a file of that name may be the user's, so the
+    // dialog (with its overwrite question) chooses.
+    if (doc_.pathName_.empty() || doc_.takePathName_) {
         SaveAs();
         return;
     }
@@ -249,6 +256,7 @@ void FileCommands::SaveTo(const std::string& target, bool changeFormat, uint32_t
         if (!doc_.StartBackgroundCopy(request, true)) return;
     }
     doc_.pathName_ = target;
+    doc_.takePathName_ = false;
     doc_.title_ = FileNameOf(target);
     doc_.recentFiles_.Add(target);
     doc_.RememberFolder(target);

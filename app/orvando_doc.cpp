@@ -7,6 +7,7 @@
 
 #include "app/command_ids.h"
 #include "app/command_table.h"
+#include "app/record_command.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/error.h"
 #include "core/platform/file_system.h"
@@ -19,7 +20,7 @@
 
 namespace orvando {
 
-COrvandoDoc::COrvandoDoc(const Services& services, OutputSystem* output)
+COrvandoDoc::COrvandoDoc(const Services& services, OutputSystem* output, InputSystem* input)
     : services_(services),
       output_(output),
       progress_(services.poster),
@@ -27,6 +28,8 @@ COrvandoDoc::COrvandoDoc(const Services& services, OutputSystem* output)
       player_(output ? std::make_unique<WavePlayer>(*output, store_.PlayReader(), services)
                      : nullptr),
       playCommands_(player_ ? std::make_unique<PlayCommands>(*this, *player_) : nullptr),
+      recordCommand_(input && output ? std::make_unique<RecordCommand>(*this, *input, *output)
+                                     : nullptr),
       runner_(services, progress_, store_.AbortFlag()) {
     effects_.ScanEffectFolder(services_.folders);
     if (services_.profile) {
@@ -47,6 +50,23 @@ COrvandoDoc::~COrvandoDoc() {
 }
 
 // ---- state ----
+
+CommandTarget* COrvandoDoc::RecordCommands() {
+    return recordCommand_.get();
+}
+
+void COrvandoDoc::OpenTake(const std::string& path) {
+    if (!files_.OnOpenDocument(path)) return;
+    title_ = RecordCommand::kTakeFile;
+    pathName_ = RecordCommand::TakePathName(*this);
+    takePathName_ = true;
+    SetModifiedFlag(true);
+}
+
+void COrvandoDoc::OpenInterruptedTake() {
+    const std::string take = store_.TakeInterruptedRecording();
+    if (!take.empty()) OpenTake(take);
+}
 
 bool COrvandoDoc::HasWave() const {
     return store_.Format().GetLength() != 0;

@@ -26,8 +26,10 @@
 namespace orvando {
 
 class FrameEffect;
+class InputSystem;
 class MergeOperation;
 class OutputSystem;
+class RecordCommand;
 class StreamStage;
 struct PostedCommand;
 
@@ -39,8 +41,11 @@ struct PostedCommand;
 class COrvandoDoc : public CommandTarget {
   public:
     // `output` is the sound cards the player plays through; without it the document has no
-    // player and the play commands are not available.
-    explicit COrvandoDoc(const Services& services, OutputSystem* output = nullptr);
+    // player and the play commands are not available. `input` is the sound cards the record
+    // command records from; without it (or without `output`, which monitors) there is no
+    // record command.
+    explicit COrvandoDoc(const Services& services, OutputSystem* output = nullptr,
+                         InputSystem* input = nullptr);
     // Writes the recent folders back; the store deletes the working files.
     ~COrvandoDoc();
     COrvandoDoc(const COrvandoDoc&) = delete;
@@ -103,6 +108,14 @@ class COrvandoDoc : public CommandTarget {
     // The sound cards the player plays through (their device list); nullptr without them.
     OutputSystem* Output() { return output_; }
     CommandTarget* PlayerCommands() { return playCommands_.get(); }
+    // The target of the record command; nullptr without sound cards to record from.
+    CommandTarget* RecordCommands();
+    // A take that the start-up found left by a program that ended while recording, and that
+    // the user chose to open: it becomes the document as a new recording does. Nothing when
+    // there is none.
+    void OpenInterruptedTake();
+    // The path name is the one the record command gave its take: Save asks where first.
+    bool HasTakePathName() const { return takePathName_; }
     JobProgress& Progress() { return progress_; }
     const RecentList& RecentFolders() const { return recentFolders_; }
     const RecentList& RecentFiles() const { return recentFiles_; }
@@ -118,6 +131,7 @@ class COrvandoDoc : public CommandTarget {
     friend class EffectCommands;
     friend class FileCommands;
     friend class PlayCommands;
+    friend class RecordCommand;
 
     // Shared steps of the commands.
     void PostUpdate();
@@ -132,6 +146,8 @@ class COrvandoDoc : public CommandTarget {
     bool SelectionEmpty() const;
     void Post(Target target, uint32_t id, int64_t param = 0);
     void ShowStop(const std::string& text);
+    // A finished take as the document: new and modified, with the take's path name.
+    void OpenTake(const std::string& path);
 
     // Jobs. RunJob stops playback and runs `body` as a job with the progress dialog.
     void RunJob(const std::function<void()>& body);
@@ -161,6 +177,7 @@ class COrvandoDoc : public CommandTarget {
     // Before the runner: a job's worker re-attaches it.
     std::unique_ptr<WavePlayer> player_;
     std::unique_ptr<PlayCommands> playCommands_;
+    std::unique_ptr<RecordCommand> recordCommand_;
     JobRunner runner_;
     double lastAnalysisResult_ = 0.0;
     RecentList recentFolders_{"FileOpen", "Folder%d", 10};
@@ -172,6 +189,7 @@ class COrvandoDoc : public CommandTarget {
     int32_t savedVersion_ = -1;
     std::string title_;
     std::string pathName_;
+    bool takePathName_ = false;
     // The commands, over the state above.
     EditCommands edit_{*this};
     EffectCommands effectCommands_{*this};

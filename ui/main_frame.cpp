@@ -120,6 +120,7 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
     router_.SetTarget(CommandOwner::Application, this);
     router_.SetTarget(CommandOwner::OptionSheet, this);
     router_.SetTarget(CommandOwner::Player, doc_.PlayerCommands());
+    router_.SetTarget(CommandOwner::Recorder, doc_.RecordCommands());
     view_->SetPlayer(doc_.Player());
     view_->SetCommandRouter([this](uint32_t id) { RunCommand(id); });
     view_->SetSelectionAsker(
@@ -138,6 +139,7 @@ CMainFrame::CMainFrame(Application& app, QtPoster& poster, QtUiPort& ui)
 
     poster_.Register(Target::MainWindow, this);
     ui_.SetParent(this);
+    ui_.SetRecordingParts({LeftMeter(), RightMeter(), meterBar_, visual_});
 
     if (SingleInstance* instance = app_.Instance(); instance && instance->WatchDescriptor() >= 0) {
         handOffNotifier_ =
@@ -163,6 +165,7 @@ CMainFrame::~CMainFrame() {
     }
     poster_.Register(Target::MainWindow, nullptr);
     ui_.SetParent(nullptr);
+    ui_.SetRecordingParts({});
 }
 
 // ---- building ----
@@ -654,11 +657,16 @@ void CMainFrame::OpenWebPage(const char* key, const char* address) {
     if (!page.isValid() || page.isRelative() || !QDesktopServices::openUrl(page)) Tell(kCannotOpen);
 }
 
-void CMainFrame::StartMixer(const char* failure) {
-    const std::string line = settings_.GetString(kMixerSection, kMixerKey, kDefaultMixer);
-    QStringList words = QProcess::splitCommand(QString::fromStdString(line));
+bool CMainFrame::StartMixerProgram(const Profile& settings, std::string* line) {
+    *line = settings.GetString(kMixerSection, kMixerKey, kDefaultMixer);
+    QStringList words = QProcess::splitCommand(QString::fromStdString(*line));
     const QString program = words.isEmpty() ? QString() : words.takeFirst();
-    if (program.isEmpty() || !QProcess::startDetached(program, words))
+    return !program.isEmpty() && QProcess::startDetached(program, words);
+}
+
+void CMainFrame::StartMixer(const char* failure) {
+    std::string line;
+    if (!StartMixerProgram(settings_, &line))
         Tell(failure ? std::string(failure) : "Cannot start " + line + " !");
 }
 
@@ -715,6 +723,7 @@ void CMainFrame::OnPostedCommand(uint32_t id, int64_t param) {
             return;
         case cmdid::kSetOutFormat:
         case cmdid::kResetMeters:  // the effect dialog's preview starts, a value text's click
+        case cmdid::kUseVisual:    // the recording window shows the visual window
             RunCommand(id);
             return;
         default:

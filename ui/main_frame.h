@@ -62,6 +62,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     static constexpr const char* kMixerSection = "Option";
     static constexpr const char* kMixerKey = "Mixer";
     static constexpr const char* kDefaultMixer = "pavucontrol";
+    // Starts that program without a shell; false (with the setting's line in *line) when it
+    // could not be started. The recording window's Volume Control starts it too.
+    static bool StartMixerProgram(const Profile& settings, std::string* line);
     // The title of the question a dropped wave asks.
     static constexpr const char* kDropTitle = "Dropped File";
 

@@ -194,6 +194,14 @@ void QtUiPort::RunProgress(JobProgress& dialog) {
     progress_ = nullptr;
 }
 
+bool QtUiPort::RunRecording(const RecordingRequest& request) {
+    if (!request.input || !request.output || !request.writer) return false;
+    RecordingWindow window(request, poster_, recordingParts_, DialogParent());
+    if (!window.Open()) return false;
+    window.exec();
+    return window.Recorded();
+}
+
 void QtUiPort::ShowProgress(double percent) {
     if (progress_) progress_->ShowProgress(percent);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/platform/ui_port.h"
+#include "ui/recording_window.h"
 
 namespace orvando {
 
@@ -22,6 +23,8 @@ class QtUiPort : public UiPort {
     ~QtUiPort() override;
 
     void SetParent(QWidget* parent) { parent_ = parent; }
+    // The main window's meters and visual window, which the recording window feeds.
+    void SetRecordingParts(const RecordingWindow::Parts& parts) { recordingParts_ = parts; }
 
     void ShowMessage(const std::string& text, Icon icon) override;
     Answer AskYesNoCancel(const std::string& text) override;
@@ -36,6 +39,9 @@ class QtUiPort : public UiPort {
     // The "Effecting Now !" window, modal; the window it shows is registered with the poster
     // as Target::JobProgress while open, so that cmd::kCloseProgress closes it.
     void RunProgress(JobProgress& dialog) override;
+    // The recording window over the request, modal; nothing is shown when it has no input
+    // device to record from (it says so).
+    bool RunRecording(const RecordingRequest& request) override;
 
     // The main window's progress report (cmd::kProgress) for the open progress window: its
     // remaining-time text. Nothing when no progress window is open.
@@ -48,6 +54,7 @@ class QtUiPort : public UiPort {
     QtPoster& poster_;
     QWidget* parent_;
     QPointer<ProgressWindow> progress_;
+    RecordingWindow::Parts recordingParts_;
 };
 
 }  // namespace orvando

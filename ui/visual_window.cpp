@@ -157,6 +157,13 @@ void VisualWindow::ChooseMenuCommand(uint32_t command) {
     LoadCurrent();
 }
 
+void VisualWindow::DrawFrames(const StereoFrame* frames) {
+    Visual* visual = CurrentVisual();
+    if (!visual) return;
+    visual->Draw(face_, frames);
+    update();
+}
+
 bool VisualWindow::IsChecked(uint32_t id) const {
     return id == cmdid::kUseVisual && monitor_.Drawing();
 }

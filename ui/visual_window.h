@@ -65,6 +65,10 @@ class VisualWindow : public QWidget, public CommandTarget {
     // The window's picture as painted.
     const QImage& Face() { return face_.Image(); }
 
+    // The recorder's input: the current plug-in draws kVisualFrames of `frames` and the
+    // window repaints. Nothing without a plug-in.
+    void DrawFrames(const StereoFrame* frames);
+
     // The right-click menu, made afresh (the caller owns it), and what choosing an item does.
     QMenu* NewPluginMenu();
     void ChooseMenuCommand(uint32_t command);

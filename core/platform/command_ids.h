@@ -182,6 +182,14 @@ inline constexpr uint32_t kSystemMonitor = 32919;
 // and Customize.
 inline constexpr uint32_t kFirstVisualPlugin = 57356;
 inline constexpr uint32_t kVisualCustomize = 33011;
+// The recording window's pop-up menu: its skins (the first and up to nine more after it),
+// the skin browser, monitor thru, the visual, and the timer's dialog.
+inline constexpr uint32_t kFirstRecSkin = 57346;
+inline constexpr uint32_t kLastRecSkin = 57355;
+inline constexpr uint32_t kEtcSkin = 32980;
+inline constexpr uint32_t kMonitorThru = 33010;
+inline constexpr uint32_t kMonitorVisual = 33012;
+inline constexpr uint32_t kRecOption = 33023;
 // The level meters.
 inline constexpr uint32_t kChangeMeterRange = 32885;
 inline constexpr uint32_t kResetMeters = 32925;

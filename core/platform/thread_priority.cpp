@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace orvando {
 
@@ -44,6 +45,25 @@ void SetThreadPriority(ThreadPriority priority) {
             SetRealTime(50, -15);
             break;
     }
+}
+
+namespace {
+constexpr int kHighNice = -10;
+
+id_t ThisThread() {
+    return static_cast<id_t>(syscall(SYS_gettid));
+}
+}  // namespace
+
+RaisedPriority::RaisedPriority() {
+    errno = 0;
+    old_ = getpriority(PRIO_PROCESS, ThisThread());
+    if (errno != 0 || old_ <= kHighNice) return;
+    raised_ = setpriority(PRIO_PROCESS, ThisThread(), kHighNice) == 0;
+}
+
+RaisedPriority::~RaisedPriority() {
+    if (raised_) setpriority(PRIO_PROCESS, ThisThread(), old_);
 }
 
 ThreadPriority PriorityFromSetting(int value) {

@@ -13,4 +13,21 @@ void SetThreadPriority(ThreadPriority priority);
 // value time-critical.
 ThreadPriority PriorityFromSetting(int value);
 
+// A high priority for the calling thread and the threads it starts meanwhile (the recording
+// window raises the user-interface thread's, and the capture thread starts from it), for as
+// long as the object lives: a lower nice level where the system allows it, else nothing,
+// silently. The old level comes back at the end.
+class RaisedPriority {
+  public:
+    RaisedPriority();
+    ~RaisedPriority();
+    RaisedPriority(const RaisedPriority&) = delete;
+    RaisedPriority& operator=(const RaisedPriority&) = delete;
+    bool Raised() const { return raised_; }
+
+  private:
+    int old_ = 0;
+    bool raised_ = false;
+};
+
 }  // namespace orvando

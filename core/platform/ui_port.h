@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/services.h"
+
 namespace orvando {
 
+class InputSystem;
 class JobProgress;
+class OutputSystem;
+class WaveFileWriter;
 class QueuePoster;
 struct PostedCommand;
 
@@ -79,6 +84,18 @@ struct PluginDialog {
     std::vector<Field> fields;
 };
 
+// The recording window as the record command hands it to a port: the sound cards to record
+// from and to monitor through, and the document's writer, already open on the take's file.
+// Nothing is owned.
+struct RecordingRequest {
+    InputSystem* input = nullptr;
+    OutputSystem* output = nullptr;
+    WaveFileWriter* writer = nullptr;
+    // The document's surroundings: the settings the window reads and writes, the poster its
+    // recorder posts through, the program folder its skins lie in.
+    Services services{};
+};
+
 // Everything below the user interface talks to the user through this port. The editor
 // implements it with Qt dialogs, tests and the batch program with scripted answers. Dialogs
 // are modal and asked on the user-interface thread; ShowMessage may also be called from a
@@ -116,6 +133,9 @@ class UiPort {
     // Shows the progress dialog modally. It calls the dialog's Opened first and returns once
     // cmd::kCloseProgress has closed it; posted commands keep being delivered meanwhile.
     virtual void RunProgress(JobProgress& dialog) = 0;
+    // The recording window, modally, until the user closes it; true when a recording was
+    // made (the writer's file then holds the last take).
+    virtual bool RunRecording(const RecordingRequest& request) = 0;
 };
 
 // The modal loop of a progress dialog without a window: opens the dialog, takes posts from

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/platform/error.h"
 #include "core/platform/file_system.h"
@@ -112,6 +113,7 @@ void WaveStore::CheckLeftovers() {
         const std::vector<std::string> more = LeftoversIn(other->Path());
         files.insert(files.end(), more.begin(), more.end());
     }
+    OfferInterruptedTake(files);
     if (parts.empty() && files.empty()) return;
     const UiPort::Answer answer = services_.ui
                                       ? services_.ui->AskYesNoCancel("Opening the Work Folder?")
@@ -125,6 +127,40 @@ void WaveStore::CheckLeftovers() {
     RemoveLeftoverParts(folder);
     for (const std::string& path : files)
         RemoveFile(path);
+}
+
+void WaveStore::OfferInterruptedTake(std::vector<std::string>& files) {
+    // The recorder keeps its file a whole wave at every moment, so what an ended program
+    // was recording is worth opening. Only one can become the document: the newest.
+    std::string take;
+    // One cut off before its first block holds a header and nothing else: nothing to offer.
+    constexpr uint64_t kHeaderBytes = 44;
+    for (const std::string& path : files)
+        if (FileNameOf(path) == "RecFile.wav" && FileSize(path).value_or(0) > kHeaderBytes &&
+            (take.empty() || FileModTime(path).value_or(0) > FileModTime(take).value_or(0)))
+            take = path;
+    if (take.empty() || !services_.ui) return;
+    if (services_.ui->AskYesNoCancel(kInterruptedRecording) != UiPort::Answer::Yes) return;
+    // Out of the ended program's folder, which goes once it is empty, into ours.
+    EnsureOwnFolder();
+    if (!own_.IsHeld()) {
+        services_.ui->ShowMessage(WorkFolderTrouble(ownFolderError_), UiPort::Icon::Stop);
+        return;
+    }
+    const std::string safe = own_.Path() + "RecFile.wav";
+    if (!RenameFile(take, safe)) {
+        services_.ui->ShowMessage(
+            "Cannot move the interrupted recording " + take + " into the working folder.",
+            UiPort::Icon::Stop);
+        return;
+    }
+    created_.insert(safe);
+    interruptedTake_ = safe;
+    std::erase(files, take);
+}
+
+std::string WaveStore::TakeInterruptedRecording() {
+    return std::exchange(interruptedTake_, std::string());
 }
 
 std::string WaveStore::NumberedPath(int32_t n) const {

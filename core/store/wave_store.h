@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/platform/own_work_folder.h"
 #include "core/platform/services.h"
@@ -95,6 +96,15 @@ class WaveStore {
     std::string NewWorkFile(const std::string& name);
     void CreateFolders() const;
 
+    // Asked at start-up before any leftover goes, when a program ended while it recorded.
+    static constexpr const char* kInterruptedRecording =
+        "A recording that was interrupted (Orvando ended while it recorded) was found in the "
+        "working folder. Open it as a new document?";
+    // The take of an interrupted recording that the user chose to open at start-up, moved into
+    // this program's own folder (a working file, deleted with the others unless saved);
+    // empty when there is none. Hands it over once.
+    std::string TakeInterruptedRecording();
+
     int32_t Current() const { return current_; }
     int32_t Top() const { return top_; }
     int32_t UndoDepth() const { return undoDepth_; }
@@ -119,6 +129,9 @@ class WaveStore {
 
   private:
     void CheckLeftovers();
+    // Offers the newest take among `files` (the leftovers of ended programs) and moves it
+    // into the own folder when the user wants it; removes it from `files` then.
+    void OfferInterruptedTake(std::vector<std::string>& files);
     // (Re)makes the own folder when there is none in the working folder of now.
     void EnsureOwnFolder();
     // What is wrong with the working folder, as the user is told.
@@ -147,6 +160,7 @@ class WaveStore {
     OwnWorkFolder own_;
     std::string ownFolderError_;  // why there is no own folder
     std::set<std::string> created_;
+    std::string interruptedTake_;
 };
 
 }  // namespace orvando

@@ -176,6 +176,11 @@ void BatchUi::RunProgress(JobProgress& dialog) {
     RunProgressFromQueue(dialog, *posts, deliver);
 }
 
+bool BatchUi::RunRecording(const RecordingRequest&) {
+    Error("recording is not available here: the batch program has no sound input");
+    return false;
+}
+
 void BatchUi::Attach(QueuePoster* posts, std::function<void(const PostedCommand&)> deliver) {
     std::lock_guard<std::mutex> lock(mutex_);
     posts_ = posts;

@@ -75,6 +75,8 @@ class BatchUi : public UiPort {
     bool RunEffectDialog(EffectDialogRequest& request) override;
     bool RunPluginDialog(PluginDialog& dialog) override;
     void RunProgress(JobProgress& dialog) override;
+    // There is no sound card to record from here: says so, and nothing is recorded.
+    bool RunRecording(const RecordingRequest& request) override;
 
     // The queue a progress dialog takes its posts from, and what gets the others meanwhile.
     void Attach(QueuePoster* posts, std::function<void(const PostedCommand&)> deliver);

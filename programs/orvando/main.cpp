@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "audio/portaudio/portaudio_input_system.h"
 #include "audio/portaudio/portaudio_system.h"
 #include "ui/main_frame.h"
 #include "ui/qt_poster.h"
@@ -113,11 +114,16 @@ int main(int argc, char** argv) {
         orvando::PortAudioSystem::SetLog(
             [](const std::string& line) { std::fprintf(stderr, "sound: %s\n", line.c_str()); });
     std::optional<orvando::PortAudioSystem> output;
-    if (!automatic) output.emplace();
+    std::optional<orvando::PortAudioInputSystem> input;
+    if (!automatic) {
+        output.emplace();
+        input.emplace();
+    }
     orvando::Application application(orvando::Folders::Resolve(line.home));
     if (!application.ClaimInstance(file, std::string(), &ui)) return 0;
 
-    application.Start(&poster, &ui, std::string(), output ? &*output : nullptr);
+    application.Start(&poster, &ui, std::string(), output ? &*output : nullptr,
+                      input ? &*input : nullptr);
     orvando::COrvandoDoc& doc = *application.Document();
     orvando::CMainFrame frame(application, poster, ui);
     QObject::connect(&frame, &orvando::CMainFrame::Closed, &qt, &QCoreApplication::quit);
@@ -131,7 +137,11 @@ int main(int argc, char** argv) {
         frame.showMaximized();
     else
         frame.show();
-    if (!file.empty()) frame.OpenDocument(file);
+    if (!file.empty()) {
+        // An interrupted recording opened at the start may still be scanned.
+        doc.WaitForJobs();
+        frame.OpenDocument(file);
+    }
     opened = true;
     frame.ViewArea()->update();
     if (application.ShowSplash())

@@ -242,7 +242,7 @@ Skin DefaultSkin() {
              {"close", Glyph::Close, 2, {257, 21}},
              {"cl", Glyph::ChangeLevel, 2, {303, 61}},
              {"reset", Glyph::Reset, 2, {303, 101}}},
-            "[Font]\nSize=110\nFamilyName=DejaVu Sans\n[Base]\nRgn=0\n"};
+            "[Font]\nSize=110\nFamilyName=DejaVu Sans\n[Base]\nRgn=0\n[Device]\nSizeY=22\n"};
 }
 
 // A capsule-shaped window: everything outside the capsule has the top-left pixel's colour,

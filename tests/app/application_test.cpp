@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/platform/file_system.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wave_maker.h"
 
@@ -46,6 +47,38 @@ TEST_F(ApplicationTest, StartOpensTheFileAndWritesLanguageZero) {
     EXPECT_EQ(doc.Title(), "take.wav");
     EXPECT_EQ(Profile(env.folders.IniPath()).GetInt("Kfx", "Language", 7), 0);
     EXPECT_TRUE(std::filesystem::is_directory(env.folders.home + "Effect"));
+}
+
+// What a program that ended while recording left is offered first; a file named at the start
+// then asks whether to save that take before it replaces it.
+TEST_F(ApplicationTest, StartOpensAnInterruptedRecordingBeforeTheFile) {
+    const struct {
+        bool file;
+        std::vector<std::string> questions;
+        const char* title;
+    } cases[] = {
+        {false, {WaveStore::kInterruptedRecording}, "RecFile.wav"},
+        {true, {WaveStore::kInterruptedRecording, "RecFile.wav , do you save?"}, "take.wav"}};
+    for (const auto& c : cases) {
+        TestEnv fresh;
+        const std::string ended = fresh.WorkFolder() + "Orvando-ended/";
+        CreateFolder(ended);
+        WriteAll(ended + "lock", "");
+        WriteStaircase(ended + "RecFile.wav", 700);
+        const std::string wave = fresh.dir / "take.wav";
+        WriteStaircase(wave, 500);
+        fresh.ui.QueueAnswer(UiPort::Answer::Yes);
+        fresh.ui.QueueAnswer(UiPort::Answer::No);
+        Application app(fresh.folders);
+        ASSERT_TRUE(app.ClaimInstance("", fresh.dir / "run/"));
+        COrvandoDoc& doc = app.Start(&fresh.poster, &fresh.ui, c.file ? wave : "");
+        doc.WaitForJobs();
+        EXPECT_EQ(fresh.ui.Questions(), c.questions);
+        EXPECT_EQ(doc.Title(), c.title);
+        EXPECT_EQ(doc.IsModified(), !c.file);
+        EXPECT_EQ(doc.Store().Format().GetLength(), c.file ? 500u : 700u);
+        EXPECT_FALSE(std::filesystem::exists(ended));
+    }
 }
 
 TEST_F(ApplicationTest, ALaterStartHandsItsFileToTheRunningOne) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/store/wave_store.h"
 #include "programs/orvando-cli/batch_ui.h"
 
 namespace orvando::cli {
@@ -110,9 +111,21 @@ TEST(BatchUi, QuestionsGetTheAnswerThatLosesNothing) {
     EXPECT_EQ(ui.AskYesNoCancel("Opening the Work Folder?"), UiPort::Answer::Cancel);
     EXPECT_EQ(ui.AskYesNoCancel("take.wav , do you save?"), UiPort::Answer::No);
     EXPECT_EQ(ui.AskYesNoCancel("Anything else?"), UiPort::Answer::Cancel);
+    // An interrupted recording of the editor stays where it is for the editor to offer.
+    EXPECT_EQ(ui.AskYesNoCancel(WaveStore::kInterruptedRecording), UiPort::Answer::Cancel);
     EXPECT_TRUE(ui.AskOkCancel("May I close this file?"));
     EXPECT_FALSE(ui.OpenFolder("/tmp"));
     EXPECT_EQ(streams.Err(), "");
+}
+
+TEST(BatchUi, RecordingIsNotAvailable) {
+    Streams streams;
+    BatchUi ui(streams.out, streams.err, false);
+    ui.BeginStatement({});
+    EXPECT_FALSE(ui.RunRecording(RecordingRequest{}));
+    EXPECT_TRUE(ui.StopShown());
+    EXPECT_EQ(streams.Err(),
+              "error: recording is not available here: the batch program has no sound input\n");
 }
 
 TEST(BatchUi, DialogsTakeTheStatementsAnswersInOrder) {

@@ -114,6 +114,26 @@ void ScriptedUi::RunProgress(JobProgress& dialog) {
     RunProgressFromQueue(dialog, *posts, deliver, cancel);
 }
 
+bool ScriptedUi::RunRecording(const RecordingRequest& request) {
+    std::function<bool(const RecordingRequest&)> window;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++recordingRuns_;
+        window = recording_;
+    }
+    return window ? window(request) : false;
+}
+
+void ScriptedUi::SetRecording(std::function<bool(const RecordingRequest&)> window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recording_ = std::move(window);
+}
+
+int ScriptedUi::RecordingRuns() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return recordingRuns_;
+}
+
 void ScriptedUi::Attach(QueuePoster* posts, std::function<void(const PostedCommand&)> deliver) {
     std::lock_guard<std::mutex> lock(mutex_);
     posts_ = posts;

@@ -31,6 +31,9 @@ class ScriptedUi : public UiPort {
     bool RunPluginDialog(PluginDialog& dialog) override;
     // Needs Attach; presses Cancel once the dialog is up when SetCancelProgress asked so.
     void RunProgress(JobProgress& dialog) override;
+    // Runs what SetRecording gave (the test's window: it records through the request or
+    // not); without it the window is closed at once and nothing is recorded.
+    bool RunRecording(const RecordingRequest& request) override;
 
     // The queue a progress dialog's loop takes its posts from, and where the other posts go
     // meanwhile (nothing: they stay queued).
@@ -50,6 +53,7 @@ class ScriptedUi : public UiPort {
     // OK after this change of the fields, or Cancel when nothing is given.
     void QueuePluginDialog(std::function<void(PluginDialog&)> answer);
     void SetCancelProgress(bool cancel);
+    void SetRecording(std::function<bool(const RecordingRequest&)> window);
 
     std::vector<Message> Messages() const;
     // Every question of either kind, in order.
@@ -60,6 +64,7 @@ class ScriptedUi : public UiPort {
     std::vector<EffectDialogRequest> EffectRequests() const;
     std::vector<PluginDialog> PluginDialogs() const;
     int ProgressRuns() const;
+    int RecordingRuns() const;
 
   private:
     mutable std::mutex mutex_;
@@ -86,6 +91,8 @@ class ScriptedUi : public UiPort {
     std::vector<EffectDialogRequest> effectRequests_;
     std::vector<PluginDialog> pluginDialogs_;
     int progressRuns_ = 0;
+    std::function<bool(const RecordingRequest&)> recording_;
+    int recordingRuns_ = 0;
 };
 
 }  // namespace orvando

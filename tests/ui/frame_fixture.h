@@ -83,11 +83,11 @@ struct FrameFixture : ::testing::Test {
     void TearDown() override { Stop(); }
 
     // The plug-ins a test wants are installed before: the effect table looks at start. With
-    // `output` the document plays through it.
-    void Start(OutputSystem* output = nullptr) {
+    // `output` the document plays through it, with `input` too it records from that.
+    void Start(OutputSystem* output = nullptr, InputSystem* input = nullptr) {
         app = std::make_unique<Application>(env.folders);
         ASSERT_TRUE(app->ClaimInstance("", runtime));
-        app->Start(&gate, &ui, "", output);
+        app->Start(&gate, &ui, "", output, input);
         frame = std::make_unique<CMainFrame>(*app, poster, ui);
         frame->show();
     }
