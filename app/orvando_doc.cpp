@@ -60,7 +60,9 @@ void COrvandoDoc::OpenTake(const std::string& path) {
     title_ = RecordCommand::kTakeFile;
     pathName_ = RecordCommand::TakePathName(*this);
     takePathName_ = true;
+    // No file holds the take: an Undo back to it still has something to save.
     SetModifiedFlag(true);
+    savedVersion_ = -1;
 }
 
 void COrvandoDoc::OpenInterruptedTake() {

@@ -182,6 +182,11 @@ TEST_F(RecordCommandTest, ATakeBecomesAModifiedDocumentUnderTheMostRecentFolder)
             EXPECT_NE(file, TakeFile());
         }
         EXPECT_TRUE(StopMessages().empty());
+        // No file holds the take: back at it after an edit, there is still something to save.
+        Select(0, 100);
+        ASSERT_TRUE(Run(cmdid::kDelete));
+        ASSERT_TRUE(Run(cmdid::kUndo));
+        EXPECT_TRUE(doc->IsModified());
     }
 }
 
