@@ -11,13 +11,24 @@ QEvent::Type PostedCommandEvent::EventType() {
 
 void QtPoster::Post(Target target, uint32_t id, int64_t param) {
     std::lock_guard<std::mutex> lock(mutex_);
-    QObject* receiver = receivers_[static_cast<size_t>(target)];
-    if (receiver) QCoreApplication::postEvent(receiver, new PostedCommandEvent(id, param));
+    const auto index = static_cast<size_t>(target);
+    if (QObject* receiver = receivers_[index]) {
+        QCoreApplication::postEvent(receiver, new PostedCommandEvent(id, param));
+    } else if (!registered_[index] && waiting_[index].size() < kMaxWaiting) {
+        waiting_[index].push_back({id, param});
+    }
 }
 
 void QtPoster::Register(Target target, QObject* receiver) {
     std::lock_guard<std::mutex> lock(mutex_);
-    receivers_[static_cast<size_t>(target)] = receiver;
+    const auto index = static_cast<size_t>(target);
+    receivers_[index] = receiver;
+    if (!receiver) return;
+    registered_[index] = true;
+    for (const Waiting& post : waiting_[index])
+        QCoreApplication::postEvent(receiver, new PostedCommandEvent(post.id, post.param));
+    waiting_[index].clear();
+    waiting_[index].shrink_to_fit();
 }
 
 }  // namespace orvando

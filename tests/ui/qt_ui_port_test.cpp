@@ -103,6 +103,34 @@ TEST_F(QtUiPortTest, AWorkersMessageDuringAJobComesOverTheProgressWindow) {
 // The background copy of Copy to File tells the user from its worker that the target
 // cannot be created, while the user-interface thread waits for the copy to begin: the
 // message comes once that thread is free, and nothing hangs.
+// A window made after the document posted to it (a take opened at the start) still gets
+// those posts, in order; once it has been there, a target without a window drops them.
+TEST(QtPosterTest, PostsBeforeTheFirstReceiverWaitForIt) {
+    struct Receiver : QObject {
+        std::vector<std::pair<uint32_t, int64_t>> got;
+        bool event(QEvent* e) override {
+            if (e->type() != PostedCommandEvent::EventType()) return QObject::event(e);
+            const auto* post = static_cast<PostedCommandEvent*>(e);
+            got.emplace_back(post->id, post->param);
+            return true;
+        }
+    };
+    QtPoster poster;
+    poster.Post(Target::View, 1, 10);
+    poster.Post(Target::View, 2, 20);
+    Receiver view;
+    poster.Register(Target::View, &view);
+    poster.Post(Target::View, 3, 30);
+    QCoreApplication::sendPostedEvents(&view);
+    EXPECT_EQ(view.got, (std::vector<std::pair<uint32_t, int64_t>>{{1, 10}, {2, 20}, {3, 30}}));
+    poster.Register(Target::View, nullptr);
+    poster.Post(Target::View, 4, 40);
+    Receiver next;
+    poster.Register(Target::View, &next);
+    QCoreApplication::sendPostedEvents(&next);
+    EXPECT_TRUE(next.got.empty());
+}
+
 TEST(QtUiPortDocumentTest, ACopysFailureComesOnceTheUiThreadStopsWaitingForTheCopy) {
     TestEnv env;
     QtPoster poster;

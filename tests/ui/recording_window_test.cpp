@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
@@ -27,9 +29,11 @@
 #include "core/wave/wave_file_writer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_visual_host.h"
+#include "tests/support/wave_maker.h"
 #include "tests/ui/dialog_driver.h"
 #include "tests/ui/frame_fixture.h"
 #include "ui/level_meter.h"
+#include "ui/orvando_view.h"
 #include "ui/qt_poster.h"
 #include "ui/rec_dialogs.h"
 #include "ui/skin_button.h"
@@ -588,6 +592,24 @@ TEST_F(RecordingFrameTest, TheRecordCommandRecordsThroughTheWindowIntoTheDocumen
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_EQ(frame->windowTitle(), "Orvando - RecFile.wav");
     EXPECT_EQ(env.profile->GetInt("Rec", "SoonMonitor", -1), 1);
+}
+
+// A program that ended while it recorded left its take: the next start offers it before
+// the window exists, and the window then shows it as any open wave.
+TEST_F(RecordingFrameTest, AnInterruptedTakeOpenedAtTheStartIsShownByTheWindow) {
+    const std::string ended = env.WorkFolder() + "Orvando-ended/";
+    std::filesystem::create_directories(ended);
+    WriteAll(ended + "lock", "");
+    WriteStaircase(ended + "RecFile.wav", 7000);
+    WhenModal<QMessageBox> offer([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    Start(&output, &input);
+    EXPECT_TRUE(offer.Fired());
+    Settle();
+    EXPECT_EQ(Doc().Store().Format().GetLength(), 7000u);
+    EXPECT_EQ(frame->windowTitle(), "Orvando - RecFile.wav");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels).trimmed(), "Stereo");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kPaneRate).trimmed(), "44100 Hz");
+    EXPECT_TRUE(frame->View()->Model().HasWave());
 }
 
 }  // namespace
