@@ -194,6 +194,8 @@ bool SaveSkin(const QString& root, const Skin& skin) {
         return false;
     }
     if (!Save(folder, "back", skin.size, skin.back)) return false;
+    // The shape kept from an earlier background would be used as it is.
+    QFile::remove(folder + "/back.rgn");
     QImage backs[3];
     for (int scale : {1, 2}) {
         backs[scale].load(folder + (scale == 2 ? "/back@2x.bmp" : "/back.bmp"));
@@ -258,11 +260,11 @@ Skin CapsuleSkin() {
                 QPainterPath capsule;
                 capsule.addRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2.0, kHeight / 2.0);
                 p.fillPath(capsule, QColor(48, 56, 74));
-                p.setRenderHint(QPainter::Antialiasing, true);
                 QLinearGradient sheen(0, 0, 0, kHeight);
                 sheen.setColorAt(0, QColor(255, 255, 255, 50));
                 sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
                 p.fillPath(capsule, sheen);
+                p.setRenderHint(QPainter::Antialiasing, true);
                 DrawDisplay(p, QRectF(196, 10, 116, 52));
             },
             {34, 30},
