@@ -2,9 +2,12 @@
 
 namespace orvando {
 
-void GainEffect::ProcessFrame(StereoFrame* frame) {
-    frame->left = static_cast<float>(frame->left * gain);
-    frame->right = static_cast<float>(frame->right * gain);
+void GainEffect::ProcessBlock(StereoFrame* frames, uint32_t count) {
+    const double g = gain;
+    for (uint32_t i = 0; i < count; ++i) {
+        frames[i].left = static_cast<float>(frames[i].left * g);
+        frames[i].right = static_cast<float>(frames[i].right * g);
+    }
 }
 
 }  // namespace orvando

@@ -1,19 +1,22 @@
 #pragma once
 
-#include "sdk/frame_effect.h"
+#include "core/pipeline/block_processing.h"
 
 namespace orvando {
 
 // The second pass of DC Adjust: adds a constant to each channel.
-class DcOffsetEffect : public FrameEffect {
+class DcOffsetEffect : public BlockEffect {
   public:
     DcOffsetEffect() = default;
     DcOffsetEffect(float left, float right) : offsetLeft(left), offsetRight(right) {}
 
     void Start() override {}
-    void ProcessFrame(StereoFrame* frame) override {
-        frame->left = offsetLeft + frame->left;
-        frame->right = offsetRight + frame->right;
+    void ProcessBlock(StereoFrame* frames, uint32_t count) override {
+        const float left = offsetLeft, right = offsetRight;
+        for (uint32_t i = 0; i < count; ++i) {
+            frames[i].left = left + frames[i].left;
+            frames[i].right = right + frames[i].right;
+        }
     }
 
     float offsetLeft = 0.0f;
