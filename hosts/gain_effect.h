@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pipeline/block_processing.h"
+#include "sdk/block_processing.h"
 
 namespace orvando {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/pipeline/block_processing.h"
+#include "sdk/block_processing.h"
 
 namespace orvando {
 

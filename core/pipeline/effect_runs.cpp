@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/pipeline/block_processing.h"
+#include "sdk/block_processing.h"
 #include "core/pipeline/run_reports.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/profile.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/pipeline/block_processing.h"
+#include "sdk/block_processing.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/profile.h"
 #include "sdk/analyzer.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/pipeline/block_processing.h"
+#include "sdk/block_processing.h"
 #include "core/pipeline/runs.h"
 #include "sdk/frame_effect.h"
 #include "tests/core/pipeline/run_fixture.h"
