@@ -11,13 +11,7 @@ class DcOffsetEffect : public BlockEffect {
     DcOffsetEffect(float left, float right) : offsetLeft(left), offsetRight(right) {}
 
     void Start() override {}
-    void ProcessBlock(StereoFrame* frames, uint32_t count) override {
-        const float left = offsetLeft, right = offsetRight;
-        for (uint32_t i = 0; i < count; ++i) {
-            frames[i].left = left + frames[i].left;
-            frames[i].right = right + frames[i].right;
-        }
-    }
+    void ProcessBlock(StereoFrame* frames, uint32_t count) override;
 
     float offsetLeft = 0.0f;
     float offsetRight = 0.0f;

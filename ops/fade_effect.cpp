@@ -3,6 +3,20 @@
 #include <algorithm>
 
 namespace orvando {
+namespace {
+
+// Frame i of `frames` times base + (first + i) × slope. An int counter: its conversion to
+// double vectorises, an unsigned one's does not.
+ORVANDO_BLOCK_KERNEL void Ramp(StereoFrame* frames, int32_t n, double base, double first,
+                               double slope) {
+    for (int32_t i = 0; i < n; ++i) {
+        const double g = base + (first + double(i)) * slope;
+        frames[i].left = static_cast<float>(frames[i].left * g);
+        frames[i].right = static_cast<float>(frames[i].right * g);
+    }
+}
+
+}  // namespace
 
 FadeEffect::FadeEffect(uint32_t start, uint32_t end, double startGain, double endGain)
     : start_(start), end_(end) {
@@ -30,14 +44,8 @@ void FadeEffect::ProcessBlock(StereoFrame* frames, uint32_t count) {
     // result only in rare frames, and the division per frame is gone.
     const double base = startGain_, slope = (endGain_ - startGain_) * perFrame_;
     while (count > 0) {
-        // An int counter: its conversion to double vectorises, an unsigned one's does not.
         const int32_t n = static_cast<int32_t>(std::min(count, kBlockFrames));
-        const double first = double(position_ - start_);
-        for (int32_t i = 0; i < n; ++i) {
-            const double g = base + (first + double(i)) * slope;
-            frames[i].left = static_cast<float>(frames[i].left * g);
-            frames[i].right = static_cast<float>(frames[i].right * g);
-        }
+        Ramp(frames, n, base, double(position_ - start_), slope);
         frames += n;
         count -= uint32_t(n);
         position_ += uint32_t(n);

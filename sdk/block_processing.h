@@ -6,6 +6,16 @@
 #include "sdk/frame_effect.h"
 #include "sdk/stereo_frame.h"
 
+// Marks a hot block loop to be built twice, with AVX2 and for any x86-64; the loader picks
+// the one the CPU can run, so one binary serves every x86-64 and uses the wider registers
+// where they exist. AVX2 only, without FMA: a fused multiply-add rounds once where the
+// source rounds twice, and a result must not depend on the CPU it was made on.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+#define ORVANDO_BLOCK_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVANDO_BLOCK_KERNEL
+#endif
+
 namespace orvando {
 
 // Effects and analysers that take whole blocks: one call per block in place of one per

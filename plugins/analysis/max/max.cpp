@@ -33,15 +33,10 @@ class MaxAnalyzer : public BlockAnalyzer {
     }
 
     void AddFrames(const StereoFrame* frames, uint32_t count) override {
-        // In integers: a float maximum does not vectorise (the compiler keeps what a NaN
-        // does), but the bits of magnitudes that are numbers order as the magnitudes do.
-        int32_t left = MagnitudeBits(peaks_[0]), right = MagnitudeBits(peaks_[1]);
-        for (uint32_t i = 0; i < count; ++i) {
-            left = std::max(left, MagnitudeBits(frames[i].left));
-            right = std::max(right, MagnitudeBits(frames[i].right));
-        }
-        peaks_[0] = FromBits(left);
-        peaks_[1] = FromBits(right);
+        int32_t peaks[2] = {MagnitudeBits(peaks_[0]), MagnitudeBits(peaks_[1])};
+        PeakBits(frames, count, peaks);
+        peaks_[0] = FromBits(peaks[0]);
+        peaks_[1] = FromBits(peaks[1]);
     }
 
     void Finish() override { result = std::max(peaks_[0], peaks_[1]); }
@@ -61,6 +56,18 @@ class MaxAnalyzer : public BlockAnalyzer {
         std::memcpy(&bits, &value, sizeof bits);
         bits &= 0x7FFFFFFF;
         return bits > kInfinityBits ? 0 : bits;
+    }
+    // In integers: a float maximum does not vectorise (the compiler keeps what a NaN does),
+    // but the bits of magnitudes that are numbers order as the magnitudes do.
+    ORVANDO_BLOCK_KERNEL static void PeakBits(const StereoFrame* frames, uint32_t count,
+                                              int32_t* peaks) {
+        int32_t left = peaks[0], right = peaks[1];
+        for (uint32_t i = 0; i < count; ++i) {
+            left = std::max(left, MagnitudeBits(frames[i].left));
+            right = std::max(right, MagnitudeBits(frames[i].right));
+        }
+        peaks[0] = left;
+        peaks[1] = right;
     }
     static float FromBits(int32_t bits) {
         float value;

@@ -33,10 +33,7 @@ class MeanLevelAnalyzer : public BlockAnalyzer {
         constexpr uint32_t kPiece = 32768;
         while (count > 0) {
             const uint32_t n = std::min(count, kPiece);
-            uint32_t sum = 0;
-            for (uint32_t i = 0; i < n; ++i)
-                sum += Magnitude(frames[i].left) + Magnitude(frames[i].right);
-            magnitudes_ += sum;
+            magnitudes_ += SumMagnitudes(frames, n);
             frames += n;
             count -= n;
         }
@@ -66,6 +63,13 @@ class MeanLevelAnalyzer : public BlockAnalyzer {
         // range and the loop needs no branch.
         const float limited = m < float(kLoudest) ? m : float(kLoudest);
         return static_cast<uint32_t>(static_cast<int32_t>(limited));
+    }
+
+    ORVANDO_BLOCK_KERNEL static uint32_t SumMagnitudes(const StereoFrame* frames, uint32_t n) {
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < n; ++i)
+            sum += Magnitude(frames[i].left) + Magnitude(frames[i].right);
+        return sum;
     }
 
     // 64-bit: a mono 8-bit wave of 4 GB has 2^32 frames, each counted twice.
