@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sdk/block_processing.h"
+
 namespace orvando {
 namespace {
 
@@ -64,7 +66,7 @@ uint32_t BytesPerSample(SampleEncoding encoding) {
     }
 }
 
-void DecodeFrames(SampleEncoding encoding, uint32_t channels, const uint8_t* in, StereoFrame* out,
+ORVANDO_BLOCK_KERNEL void DecodeFrames(SampleEncoding encoding, uint32_t channels, const uint8_t* in, StereoFrame* out,
                   size_t frames) {
     switch (encoding) {
         case SampleEncoding::UInt8:
@@ -102,7 +104,7 @@ void DecodeFrames(SampleEncoding encoding, uint32_t channels, const uint8_t* in,
     }
 }
 
-void EncodeFrames(uint32_t bits, uint32_t channels, const StereoFrame* in, uint8_t* out,
+ORVANDO_BLOCK_KERNEL void EncodeFrames(uint32_t bits, uint32_t channels, const StereoFrame* in, uint8_t* out,
                   size_t frames) {
     const float* __restrict s = &in->left;
     if (channels == 2) {
