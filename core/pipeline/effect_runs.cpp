@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "sdk/block_processing.h"
 #include "core/pipeline/run_reports.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/profile.h"
 #include "sdk/analyzer.h"
+#include "sdk/block_processing.h"
 #include "sdk/frame_effect.h"
 
 namespace orvando {

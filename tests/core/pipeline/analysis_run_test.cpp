@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "sdk/block_processing.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/profile.h"
 #include "sdk/analyzer.h"
+#include "sdk/block_processing.h"
 #include "tests/core/pipeline/run_fixture.h"
 
 using namespace orvando;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "sdk/block_processing.h"
 #include "core/pipeline/runs.h"
+#include "sdk/block_processing.h"
 #include "sdk/frame_effect.h"
 #include "tests/core/pipeline/run_fixture.h"
 
