@@ -6,8 +6,8 @@ namespace orvando {
 
 // The first pass of DC Adjust: the mean of each channel over the whole wave. The samples are
 // summed in blocks, four partial sums each, and the blocks' sums added up: far fewer roundings
-// in a row than one running total of every sample, and one division at the end. Whole samples
-// (16- and 24-bit files) sum exactly.
+// in a row than one running total of every sample, and one division at the end. The samples
+// of a 16-bit file sum exactly.
 class MeanAnalyzer : public BlockAnalyzer {
   public:
     // `frames`: the wave's length, the divisor.
