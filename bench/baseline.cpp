@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "sdk/block_processing.h"
+
 namespace {
 
 constexpr size_t kPieceBytes = 256 * 1024;
@@ -46,13 +48,13 @@ bool WriteFull(int fd, const uint8_t* buffer, size_t size) {
 }
 
 // The same conversion the engine's reader and writer do, kept free of branches and aliasing
-// so that gcc vectorises both loops.
-void Decode(const int16_t* __restrict in, float* __restrict out, size_t n) {
+// so that gcc vectorises both loops, and built for AVX2 too as the engine's codec is.
+ORVANDO_BLOCK_KERNEL void Decode(const int16_t* __restrict in, float* __restrict out, size_t n) {
     for (size_t i = 0; i < n; ++i)
         out[i] = float(in[i]);
 }
 
-void Encode(const float* __restrict in, int16_t* __restrict out, size_t n) {
+ORVANDO_BLOCK_KERNEL void Encode(const float* __restrict in, int16_t* __restrict out, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         float v = in[i];
         v = v > -32768.0f ? v : -32768.0f;
@@ -68,7 +70,7 @@ struct Extremes {
     int16_t high = 0;
 };
 
-Extremes Scan(const int16_t* __restrict in, size_t n, Extremes e) {
+ORVANDO_BLOCK_KERNEL Extremes Scan(const int16_t* __restrict in, size_t n, Extremes e) {
     int16_t low = e.low;
     int16_t high = e.high;
     for (size_t i = 0; i < n; ++i) {

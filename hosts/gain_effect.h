@@ -1,16 +1,16 @@
 #pragma once
 
-#include "sdk/frame_effect.h"
+#include "sdk/block_processing.h"
 
 namespace orvando {
 
 // Multiplies both channels by one factor (Normalize's effect). No knobs.
-class GainEffect : public FrameEffect {
+class GainEffect : public BlockEffect {
   public:
     explicit GainEffect(double factor = 1.0) : gain(factor) {}
 
     void Start() override {}
-    void ProcessFrame(StereoFrame* frame) override;
+    void ProcessBlock(StereoFrame* frames, uint32_t count) override;
 
     double gain;
 };

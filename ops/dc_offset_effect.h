@@ -1,20 +1,17 @@
 #pragma once
 
-#include "sdk/frame_effect.h"
+#include "sdk/block_processing.h"
 
 namespace orvando {
 
 // The second pass of DC Adjust: adds a constant to each channel.
-class DcOffsetEffect : public FrameEffect {
+class DcOffsetEffect : public BlockEffect {
   public:
     DcOffsetEffect() = default;
     DcOffsetEffect(float left, float right) : offsetLeft(left), offsetRight(right) {}
 
     void Start() override {}
-    void ProcessFrame(StereoFrame* frame) override {
-        frame->left = offsetLeft + frame->left;
-        frame->right = offsetRight + frame->right;
-    }
+    void ProcessBlock(StereoFrame* frames, uint32_t count) override;
 
     float offsetLeft = 0.0f;
     float offsetRight = 0.0f;

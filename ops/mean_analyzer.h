@@ -1,12 +1,14 @@
 #pragma once
 
-#include "sdk/analyzer.h"
+#include "sdk/block_processing.h"
 
 namespace orvando {
 
-// The first pass of DC Adjust: the mean of each channel over the whole wave. Each sample is
-// divided by the frame count before it is added, so the sums stay near the samples' scale.
-class MeanAnalyzer : public Analyzer {
+// The first pass of DC Adjust: the mean of each channel over the whole wave. The samples are
+// summed in blocks, four partial sums each, and the blocks' sums added up: far fewer roundings
+// in a row than one running total of every sample, and one division at the end. The samples
+// of a 16-bit file sum exactly.
+class MeanAnalyzer : public BlockAnalyzer {
   public:
     // `frames`: the wave's length, the divisor.
     explicit MeanAnalyzer(double frames = 1.0);
@@ -14,9 +16,10 @@ class MeanAnalyzer : public Analyzer {
     void Finish() override {}
     void Start() override;
     void AddFrame(const float* frame) override;
+    void AddFrames(const StereoFrame* frames, uint32_t count) override;
 
-    double MeanLeft() const { return sumLeft_; }
-    double MeanRight() const { return sumRight_; }
+    double MeanLeft() const { return sumLeft_ / divisor_; }
+    double MeanRight() const { return sumRight_ / divisor_; }
 
   private:
     double sumLeft_ = 0.0;

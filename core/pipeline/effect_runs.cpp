@@ -5,6 +5,7 @@
 #include "core/pipeline/runs.h"
 #include "core/platform/profile.h"
 #include "sdk/analyzer.h"
+#include "sdk/block_processing.h"
 #include "sdk/frame_effect.h"
 
 namespace orvando {
@@ -22,6 +23,7 @@ class EffectStream {
           latency_(latency),
           outputs_(outputs),
           channel_(channel),
+          block_(dynamic_cast<BlockEffect*>(&effect)),
           buffer_(kBlockFrames) {
         // A one-channel run keeps the other channel of each frame as it was; with a latency
         // that frame comes out `latency` frames after it went in.
@@ -36,8 +38,12 @@ class EffectStream {
             const uint32_t n = std::min(count, kBlockFrames - filled_);
             StereoFrame* out = buffer_.data() + filled_;
             std::copy(frames, frames + n, out);
-            for (uint32_t i = 0; i < n; ++i)
-                effect_.ProcessFrame(&out[i]);
+            if (block_) {
+                block_->ProcessBlock(out, n);
+            } else {
+                for (uint32_t i = 0; i < n; ++i)
+                    effect_.ProcessFrame(&out[i]);
+            }
             filled_ += n;
             fed_ += n;
             emitted_ += n;
@@ -91,6 +97,7 @@ class EffectStream {
     const uint32_t latency_;
     const uint64_t outputs_;
     const int32_t channel_;
+    BlockEffect* const block_;  // null for a plug-in
     std::vector<StereoFrame> buffer_;
     std::vector<StereoFrame> originals_;
     uint32_t filled_ = 0;
@@ -183,14 +190,19 @@ bool RunAnalysis(WaveStore& store, Analyzer& analyzer, bool showResult) {
     analyzer.Start();
 
     WaveFileReader& reader = store.ViewReader();
+    BlockAnalyzer* const block = dynamic_cast<BlockAnalyzer*>(&analyzer);  // null for a plug-in
     const uint32_t total = end > start ? end - start : 0;
     uint32_t done = 0;
     while (done < total && !store.AbortFlag().load()) {
         uint32_t count = std::min(kBlockFrames, total - done);
         const StereoFrame* frames = reader.ReadFrames(start + done, &count);
         if (count == 0) break;
-        for (uint32_t i = 0; i < count; ++i)
-            analyzer.AddFrame(&frames[i].left);
+        if (block) {
+            block->AddFrames(frames, count);
+        } else {
+            for (uint32_t i = 0; i < count; ++i)
+                analyzer.AddFrame(&frames[i].left);
+        }
         done += count;
         if (services.poster) PostProgress(*services.poster, done, total);
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sdk/block_processing.h"
+
 namespace orvando {
 namespace {
 
@@ -64,8 +66,8 @@ uint32_t BytesPerSample(SampleEncoding encoding) {
     }
 }
 
-void DecodeFrames(SampleEncoding encoding, uint32_t channels, const uint8_t* in, StereoFrame* out,
-                  size_t frames) {
+ORVANDO_BLOCK_KERNEL void DecodeFrames(SampleEncoding encoding, uint32_t channels,
+                                       const uint8_t* in, StereoFrame* out, size_t frames) {
     switch (encoding) {
         case SampleEncoding::UInt8:
             DecodeAll<uint8_t>(channels, in, out, frames,
@@ -102,8 +104,8 @@ void DecodeFrames(SampleEncoding encoding, uint32_t channels, const uint8_t* in,
     }
 }
 
-void EncodeFrames(uint32_t bits, uint32_t channels, const StereoFrame* in, uint8_t* out,
-                  size_t frames) {
+ORVANDO_BLOCK_KERNEL void EncodeFrames(uint32_t bits, uint32_t channels, const StereoFrame* in,
+                                       uint8_t* out, size_t frames) {
     const float* __restrict s = &in->left;
     if (channels == 2) {
         const size_t n = frames * 2;

@@ -72,8 +72,11 @@ WaveFileWriter::Begin WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, ui
     percent_ = 0.0;
     failed_ = false;
     const auto header = MakeWaveHeader(rate, bits, channels, total);
-    // A file begun again (a second take) keeps nothing of what it held.
-    if (!file_.Seek(0) || !file_.Truncate(0)) {
+    // A file begun again (a second take) keeps nothing of what it held. An empty one is left
+    // as it is: ext4 marks a file truncated while empty to be flushed when it is closed (its
+    // guard for files rewritten in place), which would put the writeback of the whole new
+    // version on the run's own time.
+    if (!file_.Seek(0) || (file_.Size() > 0 && !file_.Truncate(0))) {
         failed_ = true;
         failure_ = file_.Error();
     }

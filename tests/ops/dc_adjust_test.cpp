@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "ops/mean_analyzer.h"
 #include "tests/ops/ops_fixture.h"
 
@@ -81,6 +85,59 @@ TEST(MeanAnalyzer, SumsAreTheChannelMeans) {
     mean.Start();
     EXPECT_EQ(mean.MeanLeft(), 0.0);
     EXPECT_EQ(mean.MeanRight(), 0.0);
+}
+
+// Summed in blocks and divided once, the mean of a long wave of fractional samples with a
+// large offset is as close to the exact (long double) mean as dividing every sample first,
+// or closer; both paths agree on whole samples.
+TEST(MeanAnalyzer, BlockSumsMatchALongDoubleReference) {
+    constexpr uint32_t kFrames = 3000017;
+    std::vector<StereoFrame> frames(kFrames);
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);  // [0, 1)
+    };
+    for (StereoFrame& f : frames)
+        f = {20000.0f + 12000.0f * next() - 0.001f, -3.0f * next() + 1.0f / 3.0f};
+    long double exactLeft = 0, exactRight = 0;
+    double dividedLeft = 0, dividedRight = 0;
+    for (const StereoFrame& f : frames) {
+        exactLeft += f.left;
+        exactRight += f.right;
+        dividedLeft += f.left / double(kFrames);
+        dividedRight += f.right / double(kFrames);
+    }
+    exactLeft /= kFrames;
+    exactRight /= kFrames;
+
+    MeanAnalyzer mean(kFrames);
+    mean.Start();
+    for (uint32_t at = 0; at < kFrames; at += 65536)
+        mean.AddFrames(frames.data() + at, std::min(65536u, kFrames - at));
+    mean.Finish();
+
+    const auto error = [](double got, long double exact) {
+        return double(std::fabs(static_cast<long double>(got) - exact));
+    };
+    EXPECT_LE(error(mean.MeanLeft(), exactLeft), error(dividedLeft, exactLeft));
+    EXPECT_LE(error(mean.MeanRight(), exactRight), error(dividedRight, exactRight));
+    EXPECT_LT(error(mean.MeanLeft(), exactLeft), 1e-9);
+    EXPECT_LT(error(mean.MeanRight(), exactRight), 1e-12);
+
+    // Whole samples, odd block sizes against one frame at a time: the sums are exact.
+    MeanAnalyzer blocks(1001), single(1001);
+    blocks.Start();
+    single.Start();
+    std::vector<StereoFrame> whole(1001);
+    for (uint32_t i = 0; i < 1001; ++i)
+        whole[i] = {float(int(i * 7919 % 65536) - 32768), float(int(i % 3) - 1)};
+    for (uint32_t at = 0, n = 1; at < 1001; at += n, n = std::min(n * 3, 1001 - at))
+        blocks.AddFrames(whole.data() + at, n);
+    for (const StereoFrame& f : whole)
+        single.AddFrame(&f.left);
+    EXPECT_EQ(blocks.MeanLeft(), single.MeanLeft());
+    EXPECT_EQ(blocks.MeanRight(), single.MeanRight());
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "core/pipeline/runs.h"
 #include "tests/ops/ops_fixture.h"
 
@@ -84,6 +88,73 @@ TEST_F(FadeTest, FadeInAcrossBlocksRisesEveryFrame) {
         const int v = int(i - 4000) / 8;
         return std::pair{v, -v};
     }));
+}
+
+struct RampCase {
+    const char* name;
+    double startGain, endGain;
+};
+void PrintTo(const RampCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FadeRamp : public ::testing::TestWithParam<RampCase> {};
+
+// The gain steps by the reciprocal of the length instead of dividing each frame's offset by
+// it. Over a long fade of a prime length (whose reciprocal is inexact), fed in blocks of
+// uneven sizes, every frame is within one float step of the linear formula's quotient, and a
+// rare few differ at all; what the 16-bit writer makes of them is at most one apart.
+TEST_P(FadeRamp, WithinAFloatStepOfTheQuotientOverAMillionFrames) {
+    const RampCase c = GetParam();
+    constexpr uint32_t kStart = 1000, kLength = 1000003;
+    std::vector<StereoFrame> frames(kLength);
+    for (uint32_t i = 0; i < kLength; ++i) {
+        const float ramp = float(int32_t(i % 65536) - 32768);
+        frames[i] = {ramp, -0.5f * ramp + 0.25f};
+    }
+    const std::vector<StereoFrame> source = frames;
+    FadeEffect fade(kStart, kStart + kLength, c.startGain, c.endGain);
+    fade.Start();
+    for (uint32_t at = 0, size = 1; at < kLength; size = size * 7 % 70001 + 1) {
+        const uint32_t n = std::min(size, kLength - at);
+        fade.ProcessBlock(frames.data() + at, n);
+        at += n;
+    }
+
+    const auto toInt16 = [](float v) { return int(std::clamp(v, -32768.0f, 32767.0f)); };
+    uint32_t differing = 0;
+    for (uint32_t i = 0; i < kLength; ++i) {
+        const double t = double(i) / double(kLength);
+        const double g = (1.0 - t) * c.startGain + t * c.endGain;
+        const float exact[2] = {float(source[i].left * g), float(source[i].right * g)};
+        const float got[2] = {frames[i].left, frames[i].right};
+        for (int k = 0; k < 2; ++k) {
+            if (got[k] == exact[k]) continue;
+            ++differing;
+            ASSERT_EQ(std::nextafter(exact[k], got[k]), got[k]) << "frame " << i;
+            ASSERT_LE(std::abs(toInt16(got[k]) - toInt16(exact[k])), 1) << "frame " << i;
+        }
+    }
+    EXPECT_LT(differing, kLength / 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gains, FadeRamp,
+                         ::testing::Values(RampCase{"In", 0.0, 1.0}, RampCase{"Out", 1.0, 0.0},
+                                           RampCase{"HalfToDouble", 0.5, 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Handed more frames than the range has in one block: the frame at the end gets the second
+// gain, as one frame at a time would, and the frames after it are left alone.
+TEST(FadeBlock, FramesPastTheEndStayAsTheyAre) {
+    FadeEffect fade = FadeEffect::FadeOut(10, 14);
+    fade.Start();
+    std::vector<StereoFrame> frames(8, StereoFrame{1000.0f, -1000.0f});
+    fade.ProcessBlock(frames.data(), 8);
+    const float expected[8] = {1000.0f, 750.0f, 500.0f, 250.0f, 0.0f, 1000.0f, 1000.0f, 1000.0f};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(frames[i].left, expected[i]) << i;
+        EXPECT_EQ(frames[i].right, -expected[i]) << i;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/pipeline/runs.h"
 #include "core/platform/profile.h"
 #include "sdk/analyzer.h"
+#include "sdk/block_processing.h"
 #include "tests/core/pipeline/run_fixture.h"
 
 using namespace orvando;
@@ -41,8 +42,28 @@ class RecordingAnalyzer : public Analyzer {
     std::vector<StereoFrame> frames;
 };
 
+// One of the program's own analysers: keeps the frames of the blocks it is fed and counts the
+// frames that came one at a time.
+class RecordingBlockAnalyzer : public BlockAnalyzer {
+  public:
+    void Start() override { frames.clear(); }
+    void AddFrame(const float* frame) override {
+        ++singleFrames;
+        frames.push_back({frame[0], frame[1]});
+    }
+    void AddFrames(const StereoFrame* block, uint32_t count) override {
+        ++blocks;
+        frames.insert(frames.end(), block, block + count);
+    }
+    void Finish() override {}
+
+    int singleFrames = 0, blocks = 0;
+    std::vector<StereoFrame> frames;
+};
+
 // The frames fed are the staircase's frames from `first` on, in order.
-::testing::AssertionResult FedStairFrom(const RecordingAnalyzer& a, uint32_t first) {
+template <class Recorder>
+::testing::AssertionResult FedStairFrom(const Recorder& a, uint32_t first) {
     for (uint32_t k = 0; k < a.frames.size(); ++k) {
         const auto [l, r] = Stair(first + k);
         if (a.frames[k].left != l || a.frames[k].right != r)
@@ -105,6 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"WholeWaveOfSeveralBlocks", 200000, 0, 0, 0, 0, 200000},
                       RangeCase{"WholeWaveWantedOverBlocks", 200000, 5, 70000, 1, 0, 200000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A block analyser is fed the same frames a block at a time: a whole block from 60000, then
+// the rest to 140000.
+TEST_F(StoreTest, BlockAnalyserIsFedTheRangeInBlocks) {
+    OpenStaircase(200000);
+    Select(60000, 140000);
+    RecordingBlockAnalyzer analyzer;
+    StartJob();
+
+    EXPECT_TRUE(RunAnalysis(*store, analyzer, false));
+
+    EXPECT_EQ(analyzer.frames.size(), 80000u);
+    EXPECT_TRUE(FedStairFrom(analyzer, 60000));
+    EXPECT_EQ(analyzer.blocks, 2);
+    EXPECT_EQ(analyzer.singleFrames, 0);
+}
 
 TEST_F(StoreTest, AnalysisPostsProgressOncePerBlockThenTheEnd) {
     OpenStaircase(200000);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/pipeline/runs.h"
+#include "sdk/block_processing.h"
 #include "sdk/frame_effect.h"
 #include "tests/core/pipeline/run_fixture.h"
 
@@ -52,6 +54,21 @@ class OffsetDelay : public FrameEffect {
     float addLeft_ = 0, addRight_ = 0;
 };
 
+// The same amounts added by one of the program's own block effects (no latency, no tail); it
+// keeps the largest block it was handed.
+class BlockOffset : public BlockEffect {
+  public:
+    void Start() override { largestBlock = 0; }
+    void ProcessBlock(StereoFrame* frames, uint32_t count) override {
+        largestBlock = std::max(largestBlock, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            frames[i].left += kAddLeft;
+            frames[i].right += kAddRight;
+        }
+    }
+    uint32_t largestBlock = 0;
+};
+
 struct RunCase {
     const char* name;
     uint32_t frames;
@@ -64,48 +81,71 @@ void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class EffectRunCases : public StoreTest, public ::testing::WithParamInterface<RunCase> {};
+class EffectRunCases : public StoreTest, public ::testing::WithParamInterface<RunCase> {
+  protected:
+    // The frames of the result: the processed range in place with the amounts added, every other
+    // frame and channel as it was, and after a whole wave its tail of processed silence.
+    void ExpectProcessedRangeInPlace(const RunCase& c, FrameEffect& effect) {
+        OpenStaircase(c.frames);
+        Select(c.start, c.end, c.channel);
 
-// The frames of the result: the processed range in place with the amounts added, every other
-// frame and channel as it was, and after a whole wave its tail of processed silence.
+        RunEffect(*store, effect,
+                  c.selectionOnly ? EffectScope::Of(store->Selection()) : EffectScope::WholeWave());
+
+        ASSERT_EQ(store->Current(), 1) << AllMessages();
+        const bool whole = !c.selectionOnly;
+        const uint32_t length =
+            whole && c.frames >= c.latency ? c.frames + c.tail - c.latency : c.frames;
+        EXPECT_EQ(store->Format().GetLength(), length);
+        EXPECT_TRUE(StereoFramesAre(Version(1), length, [&](uint32_t i) {
+            if (i >= c.frames) return std::pair{kAddLeft, kAddRight};
+            auto [l, r] = Stair(i);
+            const bool inside = whole || (i >= c.start && i < c.end);
+            if (inside && (whole || c.channel != SelectionRange::kRight)) l += kAddLeft;
+            if (inside && (whole || c.channel != SelectionRange::kLeft)) r += kAddRight;
+            return std::pair{l, r};
+        }));
+        EXPECT_EQ(ReadAll(userPath), userBytes);
+    }
+};
+
 TEST_P(EffectRunCases, ProcessedRangeInPlaceAndTheRestUntouched) {
     const RunCase c = GetParam();
-    OpenStaircase(c.frames);
-    Select(c.start, c.end, c.channel);
     OffsetDelay effect(c.latency, c.tail);
-
-    RunEffect(*store, effect,
-              c.selectionOnly ? EffectScope::Of(store->Selection()) : EffectScope::WholeWave());
-
-    ASSERT_EQ(store->Current(), 1) << AllMessages();
-    const bool whole = !c.selectionOnly;
-    const uint32_t length =
-        whole && c.frames >= c.latency ? c.frames + c.tail - c.latency : c.frames;
-    EXPECT_EQ(store->Format().GetLength(), length);
-    EXPECT_TRUE(StereoFramesAre(Version(1), length, [&](uint32_t i) {
-        if (i >= c.frames) return std::pair{kAddLeft, kAddRight};
-        auto [l, r] = Stair(i);
-        const bool inside = whole || (i >= c.start && i < c.end);
-        if (inside && (whole || c.channel != SelectionRange::kRight)) l += kAddLeft;
-        if (inside && (whole || c.channel != SelectionRange::kLeft)) r += kAddRight;
-        return std::pair{l, r};
-    }));
-    EXPECT_EQ(ReadAll(userPath), userBytes);
+    ExpectProcessedRangeInPlace(c, effect);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Selection, EffectRunCases,
-    ::testing::Values(
-        RunCase{"Middle", 10000, true, 1000, 3000, SelectionRange::kBoth},
-        RunCase{"AcrossBlockEdges", 200000, true, 65535, 131073, SelectionRange::kBoth},
-        RunCase{"ToTheEnd", 10000, true, 9000, 10000, SelectionRange::kBoth},
-        RunCase{"LeftOnly", 10000, true, 1000, 3000, SelectionRange::kLeft},
-        RunCase{"RightOnlyAcrossBlocks", 200000, true, 60000, 140000, SelectionRange::kRight},
-        RunCase{"NothingSelected", 10000, true, 4000, 4000, SelectionRange::kBoth},
-        // With the flag clear a selection and its channel play no part.
-        RunCase{"FlagClearTakesWholeWave", 10000, false, 1000, 3000, SelectionRange::kLeft},
-        RunCase{"WholeOfSeveralBlocks", 200000, false, 0, 0, SelectionRange::kBoth}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A block effect gives the frames a per-frame one gives; where both channels of a range are
+// processed it is handed more than a frame at a time.
+class BlockEffectRunCases : public EffectRunCases {};
+TEST_P(BlockEffectRunCases, SameFramesAndWholeBlocksWhereBothChannelsAreProcessed) {
+    const RunCase c = GetParam();
+    BlockOffset effect;
+    ExpectProcessedRangeInPlace(c, effect);
+    if (c.channel == SelectionRange::kBoth || !c.selectionOnly) {
+        const uint32_t processed = c.selectionOnly ? c.end - c.start : c.frames;
+        EXPECT_EQ(effect.largestBlock, std::min(processed, kBlockFrames));
+    } else {
+        EXPECT_EQ(effect.largestBlock, 1u);
+    }
+}
+
+const RunCase kSelectionCases[] = {
+    RunCase{"Middle", 10000, true, 1000, 3000, SelectionRange::kBoth},
+    RunCase{"AcrossBlockEdges", 200000, true, 65535, 131073, SelectionRange::kBoth},
+    RunCase{"ToTheEnd", 10000, true, 9000, 10000, SelectionRange::kBoth},
+    RunCase{"LeftOnly", 10000, true, 1000, 3000, SelectionRange::kLeft},
+    RunCase{"RightOnlyAcrossBlocks", 200000, true, 60000, 140000, SelectionRange::kRight},
+    RunCase{"NothingSelected", 10000, true, 4000, 4000, SelectionRange::kBoth},
+    // With the flag clear a selection and its channel play no part.
+    RunCase{"FlagClearTakesWholeWave", 10000, false, 1000, 3000, SelectionRange::kLeft},
+    RunCase{"WholeOfSeveralBlocks", 200000, false, 0, 0, SelectionRange::kBoth}};
+
+INSTANTIATE_TEST_SUITE_P(Selection, BlockEffectRunCases, ::testing::ValuesIn(kSelectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Selection, EffectRunCases, ::testing::ValuesIn(kSelectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     LatencyAndTail, EffectRunCases,

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/platform/library.h"
 #include "sdk/analyzer.h"
+#include "sdk/block_processing.h"
 #include "tests/support/test_env.h"
 
 namespace orvando::test {
@@ -50,6 +53,37 @@ class AnalyzerTest : public ::testing::Test {
     // Fills the fields, Start, `frames` frames of `signal` from the range start, Finish: the
     // result.
     double Measure(const Signal& signal, uint32_t frames, Pass run = Pass{}) {
+        Prepare(frames, run);
+        for (uint32_t i = 0; i < frames; ++i) {
+            const StereoFrame f = signal(i);
+            analyzer->AddFrame(&f.left);
+        }
+        analyzer->Finish();
+        return analyzer->result;
+    }
+
+    // The same through the block entry point, in blocks of uneven sizes (1, 4, 13, ... up to
+    // 70000, over the block size the host uses); a failure and NaN when the analyser has none.
+    double MeasureInBlocks(const Signal& signal, uint32_t frames, Pass run = Pass{}) {
+        auto* blocks = dynamic_cast<BlockAnalyzer*>(analyzer);
+        if (!blocks) {
+            ADD_FAILURE() << analyzer->name << " takes no blocks";
+            return std::nan("");
+        }
+        std::vector<StereoFrame> all(frames);
+        for (uint32_t i = 0; i < frames; ++i)
+            all[i] = signal(i);
+        Prepare(frames, run);
+        for (uint32_t at = 0, size = 1; at < frames; size = size * 3 % 70001 + 1) {
+            const uint32_t n = std::min(size, frames - at);
+            blocks->AddFrames(all.data() + at, n);
+            at += n;
+        }
+        analyzer->Finish();
+        return analyzer->result;
+    }
+
+    void Prepare(uint32_t frames, const Pass& run) {
         analyzer->startFrame = run.startFrame;
         analyzer->endFrame = run.endFrame ? run.endFrame : run.startFrame + frames;
         analyzer->channels = run.channels;
@@ -57,12 +91,6 @@ class AnalyzerTest : public ::testing::Test {
         analyzer->fullScale = 32768;
         analyzer->language = run.language;
         analyzer->Start();
-        for (uint32_t i = 0; i < frames; ++i) {
-            const StereoFrame f = signal(i);
-            analyzer->AddFrame(&f.left);
-        }
-        analyzer->Finish();
-        return analyzer->result;
     }
 
     Library library;
