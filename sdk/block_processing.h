@@ -21,9 +21,10 @@ namespace orvando {
 // Effects and analysers that take whole blocks: one call per block in place of one per
 // frame, so that their loops vectorise. Each extends the per-frame class with one virtual
 // operation after the others; FrameEffect and Analyzer keep their layout and slot order. The
-// host finds the block entry point with dynamic_cast (so a plug-in's object must carry run-time
-// type information, as the compiler gives it by default); an object of neither class gets the
-// per-frame calls, so plug-ins built before these classes existed run as they did.
+// host finds the block entry point with dynamic_cast where the object carries run-time type
+// information (a plug-in built without it gets the per-frame calls); an object of neither
+// class gets the per-frame calls, so plug-ins built before these classes existed run as they
+// did.
 
 class BlockEffect : public FrameEffect {
   public:

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/pipeline/block_entry.h"
 #include "core/pipeline/run_reports.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/profile.h"
@@ -23,7 +24,7 @@ class EffectStream {
           latency_(latency),
           outputs_(outputs),
           channel_(channel),
-          block_(dynamic_cast<BlockEffect*>(&effect)),
+          block_(BlockEntry<BlockEffect>(effect)),
           buffer_(kBlockFrames) {
         // A one-channel run keeps the other channel of each frame as it was; with a latency
         // that frame comes out `latency` frames after it went in.
@@ -190,7 +191,7 @@ bool RunAnalysis(WaveStore& store, Analyzer& analyzer, bool showResult) {
     analyzer.Start();
 
     WaveFileReader& reader = store.ViewReader();
-    BlockAnalyzer* const block = dynamic_cast<BlockAnalyzer*>(&analyzer);  // null for a plug-in
+    BlockAnalyzer* const block = BlockEntry<BlockAnalyzer>(analyzer);
     const uint32_t total = end > start ? end - start : 0;
     uint32_t done = 0;
     while (done < total && !store.AbortFlag().load()) {

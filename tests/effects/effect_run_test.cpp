@@ -33,21 +33,24 @@ TEST_F(EffectRunTest, VersionOnePluginProcessesEveryFrameOfTheWave) {
 }
 
 TEST_F(EffectRunTest, VersionTwoPluginRunsWithTheSelectionOnly) {
-    InstallTestPlugin(env, "v2_gain.kfx", "fx02.kfx");
-    OpenStaircase(1000);
-    Select(100, 200, SelectionRange::kLeft);
-    std::unique_ptr<EffectHolder> holder = LoadEffectPlugin(env.services(), "fx02.kfx");
-    ASSERT_NE(holder, nullptr);
-    holder->Effect().paramValues[0] = 0.5;
-    StartJob();
+    for (const char* plugin : {"v2_gain.kfx", "v2_gain_no_rtti.kfx"}) {
+        SCOPED_TRACE(plugin);
+        InstallTestPlugin(env, plugin, "fx02.kfx");
+        OpenStaircase(1000);
+        Select(100, 200, SelectionRange::kLeft);
+        std::unique_ptr<EffectHolder> holder = LoadEffectPlugin(env.services(), "fx02.kfx");
+        ASSERT_NE(holder, nullptr);
+        holder->Effect().paramValues[0] = 0.5;
+        StartJob();
 
-    RunEffect(*store, holder->Effect(), EffectScope::Of(store->Selection()));
+        RunEffect(*store, holder->Effect(), EffectScope::Of(store->Selection()));
 
-    ASSERT_EQ(store->Current(), 1);
-    EXPECT_TRUE(StereoFramesAre(Version(1), 1000, [](uint32_t i) {
-        if (i < 100 || i >= 200) return Stair(i);
-        return std::pair{StairLeft(i) / 2, int(StairRight(i))};
-    }));
+        ASSERT_EQ(store->Current(), 1);
+        EXPECT_TRUE(StereoFramesAre(Version(1), 1000, [](uint32_t i) {
+            if (i < 100 || i >= 200) return Stair(i);
+            return std::pair{StairLeft(i) / 2, int(StairRight(i))};
+        }));
+    }
 }
 
 }  // namespace
