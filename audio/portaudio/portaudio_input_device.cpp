@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "audio/portaudio/portaudio_text.h"
+
 namespace orvando {
 
 namespace {
@@ -17,24 +19,7 @@ constexpr char kStalled[] =
     "the sound card went away).";
 constexpr char kNotOpen[] = "The sound input is not open.";
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void Set(std::string* error, const std::string& text) {
-    if (error) *error = text;
-}
-
-std::string ErrorText(PaError result) {
-    std::string text = Pa_GetErrorText(result);
-    if (result == paUnanticipatedHostError) {
-        const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
-        if (host && host->errorText && *host->errorText)
-            text += std::string(": ") + host->errorText;
-    }
-    return text;
-}
+using namespace portaudio_text;
 
 }  // namespace
 
