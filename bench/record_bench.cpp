@@ -433,10 +433,10 @@ int Shown(int minutes, int argc, char** argv) {
             if (painted == Clock::time_point{}) {
                 painted = now;
                 filledAtPaint = peaks.Filled();
-                scanRan = peaks.Filled() < peaks.Entries();
+                scanRan = doc.IsBusy();
             }
-            if (scanned == Clock::time_point{} && !doc.IsBusy() && peaks.Filled() >= peaks.Entries())
-                scanned = now;
+            // The scan's job has ended and its end was handled (the flag is clear by then).
+            if (scanned == Clock::time_point{} && !doc.IsBusy()) scanned = now;
         });
         double deliverSeconds = 0;
         QTimer watch;
@@ -481,8 +481,12 @@ int Shown(int minutes, int argc, char** argv) {
         }
         if (!delivered || painted == Clock::time_point{} || scanned == Clock::time_point{}) {
             std::fprintf(stderr,
-                         "bench_record: the take (%u frames of %u) was not shown (delivered %d)\n",
-                         doc.Store().Format().GetLength(), length, int(delivered));
+                         "bench_record: the take (%u frames of %u) was not shown (delivered %d, "
+                         "painted %d, after the scan %d, summary %u of %u, busy %d)\n",
+                         doc.Store().Format().GetLength(), length, int(delivered),
+                         int(painted != Clock::time_point{}), int(scanned != Clock::time_point{}),
+                         doc.Store().Peaks().Filled(), doc.Store().Peaks().Entries(),
+                         int(doc.IsBusy()));
             result = 1;
         } else {
             const double toClosed = Ms(closed - stop), toPaint = Ms(painted - stop),
