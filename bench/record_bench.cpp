@@ -282,7 +282,8 @@ int Load(double seconds, long cores) {
 
     // The take: a 44-byte header, then 16-bit stereo frames.
     std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     const size_t header = 44;
     const size_t taken = bytes.size() > header ? (bytes.size() - header) / 4 : 0;
     std::vector<int16_t> take(2 * taken);
@@ -319,9 +320,9 @@ int Load(double seconds, long cores) {
         "%.0f s recorded with %ld busy processes (load average %.1f before them)%s: take of %zu "
         "frames, the wave from frame %zu on; lost %llu, repeated %llu, out of order %llu frames; "
         "%llu silent frames inside; the recorder told of %.0f ms of dropped input\n",
-        seconds, cores, before, played ? "" : " (the playback did not end in time)", taken,
-        offset, (unsigned long long)lost, (unsigned long long)repeated,
-        (unsigned long long)disorder, (unsigned long long)silent, toldMs);
+        seconds, cores, before, played ? "" : " (the playback did not end in time)", taken, offset,
+        (unsigned long long)lost, (unsigned long long)repeated, (unsigned long long)disorder,
+        (unsigned long long)silent, toldMs);
     Result("load_lost", double(lost));
     Result("load_repeated", double(repeated));
     Result("load_disorder", double(disorder));

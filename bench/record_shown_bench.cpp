@@ -113,8 +113,8 @@ int Shown(int minutes, int argc, char** argv) {
                 QCoreApplication::sendPostedEvents();
                 if (round % 64 == 0) QCoreApplication::processEvents();
             }
-            delivered = done == buffers &&
-                        input.WaitForQueue(Recorder::kBuffers, std::chrono::seconds(10));
+            delivered =
+                done == buffers && input.WaitForQueue(Recorder::kBuffers, std::chrono::seconds(10));
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             deliverSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
