@@ -3,13 +3,18 @@
 // goal is missed).
 //
 //   bench_record cpu [SECONDS]   on a private sound server: the CPU of this process while it
-//                                records the null sink's monitor with monitoring and monitor
-//                                thru on (a known wave plays into the sink meanwhile), and
-//                                the CPU of parec recording the same source as long
+//                                records the null sink's monitor with monitoring, with and
+//                                then without monitor thru (a known wave plays into the sink
+//                                meanwhile), and the CPU of parec recording the same source
+//   bench_record load [--seconds S] [--busy N]
+//                                on a private sound server: an indexed wave played into the
+//                                null sink and recorded from its monitor while N processes
+//                                (default: one per core) spin; the take's lost, repeated and
+//                                out-of-order frames and the input the recorder says it lost
 //   bench_record long MINUTES    a take of MINUTES minutes on the null card's simulated clock,
 //                                written to a file in $TMPDIR: the peak memory of the process
 //
-// Timed with getrusage, so both sides count every thread of their process.
+// The CPU is timed with getrusage, so both sides count every thread of their process.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,10 +23,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +43,7 @@
 #include "core/platform/command_ids.h"
 #include "core/platform/poster.h"
 #include "core/platform/profile.h"
+#include "core/platform/thread_priority.h"
 #include "core/wave/wave_file_writer.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/test_env.h"
@@ -62,11 +71,14 @@ double CpuSeconds() {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-// What the recording window does with the capture thread's posts: the time display.
+// What the recording window does with the capture thread's posts: the time display, and the
+// meters' copy of the last buffer.
 void Pump(QueuePoster& poster, Recorder& recorder) {
-    for (const PostedCommand& post : poster.Take())
-        if (post.target == Target::RecordingWindow && post.id == cmd::kRecordTime)
-            recorder.OnTimeDisplay();
+    for (const PostedCommand& post : poster.Take()) {
+        if (post.target != Target::RecordingWindow) continue;
+        if (post.id == cmd::kRecordTime) recorder.OnTimeDisplay();
+        if (post.id == cmd::kRecordMeters) recorder.MeterSamples();
+    }
 }
 
 size_t Index(const std::vector<std::string>& names, const std::string& name) {
@@ -100,6 +112,34 @@ double ParecCpu(const std::string& source, double seconds) {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
+// The CPU seconds of this process over `seconds` while a recorder records device `in` with
+// monitoring on, and monitor thru when `thru`.
+double RecorderCpu(InputSystem& input, OutputSystem& output, WaveFileWriter& writer,
+                   test::TestEnv& env, int32_t in, bool thru, double seconds) {
+    Recorder recorder(input, output, writer, env.services());
+    recorder.SetDevice(in);
+    recorder.SetMonitorThru(thru);
+    recorder.StartMonitoring();
+    recorder.StartRecording();
+    // Past the start-up, whose probing of the devices is no part of recording.
+    const auto warm = Clock::now() + std::chrono::milliseconds(500);
+    while (Clock::now() < warm) {
+        Pump(env.poster, recorder);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double before = CpuSeconds();
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) {
+        // The window's event loop wakes for each post; 10 ms is about as often.
+        Pump(env.poster, recorder);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double used = CpuSeconds() - before;
+    recorder.StopRecording();
+    recorder.StopMonitoring();
+    return used;
+}
+
 int Cpu(double seconds) {
     test::PulseServer server;
     if (!server.Running()) {
@@ -124,42 +164,170 @@ int Cpu(double seconds) {
     if (!writer.Open(env.dir / "RecFile.wav", nullptr)) return 1;
 
     // Something to record: a loud tone for longer than both runs.
-    const uint32_t frames = uint32_t((2 * seconds + 4) * kRate);
+    const uint32_t frames = uint32_t((3 * seconds + 5) * kRate);
     std::vector<int16_t> tone(2 * size_t(frames));
     for (uint32_t i = 0; i < frames; ++i)
         tone[2 * i] = tone[2 * i + 1] = int16_t((i % 100) * 300 - 15000);
     test::SinkPlayback playback(tone);
 
-    double ours = 0;
+    const double thru = RecorderCpu(input, output, writer, env, int32_t(in), true, seconds);
+    const double bare = RecorderCpu(input, output, writer, env, int32_t(in), false, seconds);
+    const double theirs = ParecCpu("test_sink.monitor", seconds);
+    ::unsetenv("PULSE_SINK");
+    std::printf(
+        "recording with monitoring and monitor thru: %.2f %% of a core; without monitor thru "
+        "%.2f %%; parec %.2f %%\n",
+        100 * thru / seconds, 100 * bare / seconds, 100 * theirs / seconds);
+    Result("cpu_recorder_percent", 100 * thru / seconds);
+    Result("cpu_recorder_no_thru_percent", 100 * bare / seconds);
+    Result("cpu_parec_percent", 100 * theirs / seconds);
+    return 0;
+}
+
+// The played wave says its own frame index, as the playback benchmarks' waves do:
+// left = 0x2000 | (i & 0x1fff), right = i >> 13; loud, and never silence.
+std::vector<int16_t> Indexed(uint32_t frames) {
+    std::vector<int16_t> samples(2 * size_t{frames});
+    for (uint32_t i = 0; i < frames; ++i) {
+        samples[2 * i] = int16_t(0x2000 | (i & 0x1fff));
+        samples[2 * i + 1] = int16_t(i >> 13);
+    }
+    return samples;
+}
+
+// The frame index a recorded frame says, -1 for silence or anything else.
+long IndexOf(int16_t left, int16_t right) {
+    if ((left & 0xe000) != 0x2000 || right < 0) return -1;
+    return long(left & 0x1fff) | long(right) << 13;
+}
+
+// The milliseconds of lost input the recorder told the user of at Stop, 0 when it told none.
+double ToldLostMs(const ScriptedUi& ui) {
+    for (const ScriptedUi::Message& message : ui.Messages()) {
+        const size_t at = message.text.find(" ms of input were lost");
+        if (at != std::string::npos) return std::atof(message.text.substr(0, at).c_str());
+    }
+    return 0;
+}
+
+// SECONDS of an indexed wave played into the null sink while the recorder records its
+// monitor through PortAudio (monitoring on, as the window has it) with `cores` processes
+// spinning; then every frame of the take is checked.
+int Load(double seconds, long cores) {
+    test::PulseServer server;
+    if (!server.Running()) {
+        std::fprintf(stderr, "bench_record: %s\n", server.StartError().c_str());
+        return 1;
+    }
+    test::TestEnv env;
+    PortAudioInputSystem input;
+    PortAudioSystem output;
+    const std::vector<std::string> inputs = input.UsableDevices();
+    const size_t in = Index(inputs, "pulse");
+    if (in == inputs.size()) {
+        std::fprintf(stderr, "bench_record: the sound server's ALSA device is missing\n");
+        return 1;
+    }
+    const std::string path = env.dir / "RecFile.wav";
+    WaveFileWriter writer(nullptr);
+    if (!writer.Open(path, nullptr)) return 1;
+    double before = -1;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &before) != 1) before = -1;
+        std::fclose(file);
+    }
+    const uint32_t frames = uint32_t(seconds * kRate);
+    const std::vector<int16_t> wave = Indexed(frames);
+    std::vector<pid_t> busy;
+    bool played = false;
+    // Started before the priority is raised, so that they run at the user's own.
+    for (long c = 0; c < cores; ++c) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            volatile uint64_t spin = 0;
+            for (;;)
+                spin = spin + 1;
+        }
+        if (pid > 0) busy.push_back(pid);
+    }
     {
+        // As the record command has it by default (Rec/Priority 1).
+        RaisedPriority priority;
         Recorder recorder(input, output, writer, env.services());
         recorder.SetDevice(int32_t(in));
-        recorder.SetMonitorThru(true);
         recorder.StartMonitoring();
         recorder.StartRecording();
-        // Past the start-up, whose probing of the devices is no part of recording.
-        const auto warm = Clock::now() + std::chrono::milliseconds(500);
-        while (Clock::now() < warm) {
-            Pump(env.poster, recorder);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        {
+            test::SinkPlayback playback(wave);
+            const auto until = Clock::now() + std::chrono::duration<double>(seconds + 10);
+            while (!(played = playback.Wait(0)) && Clock::now() < until) {
+                Pump(env.poster, recorder);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // The last frames through the sink and into a whole staging block.
+            const auto tail = Clock::now() + std::chrono::milliseconds(1000);
+            while (Clock::now() < tail) {
+                Pump(env.poster, recorder);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
-        const double before = CpuSeconds();
-        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < until) {
-            // The window's event loop wakes for each post; 10 ms is about as often.
-            Pump(env.poster, recorder);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ours = CpuSeconds() - before;
         recorder.StopRecording();
         recorder.StopMonitoring();
     }
-    const double theirs = ParecCpu("test_sink.monitor", seconds);
-    ::unsetenv("PULSE_SINK");
-    std::printf("recording with monitoring and monitor thru: %.2f %% of a core; parec %.2f %%\n",
-                100 * ours / seconds, 100 * theirs / seconds);
-    Result("cpu_recorder_percent", 100 * ours / seconds);
-    Result("cpu_parec_percent", 100 * theirs / seconds);
+    for (pid_t pid : busy)
+        ::kill(pid, SIGKILL);
+    for (pid_t pid : busy)
+        ::waitpid(pid, nullptr, 0);
+    writer.Close();
+
+    // The take: a 44-byte header, then 16-bit stereo frames.
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const size_t header = 44;
+    const size_t taken = bytes.size() > header ? (bytes.size() - header) / 4 : 0;
+    std::vector<int16_t> take(2 * taken);
+    if (taken) std::memcpy(take.data(), bytes.data() + header, 4 * taken);
+    long last = -1, first = -1;
+    uint64_t lost = 0, repeated = 0, disorder = 0, silent = 0, pending = 0;
+    size_t offset = 0;
+    for (size_t f = 0; f < taken; ++f) {
+        const long i = IndexOf(take[2 * f], take[2 * f + 1]);
+        if (i < 0) {
+            if (last >= 0) ++pending;
+            continue;
+        }
+        if (first < 0) {
+            first = i;
+            offset = f;
+        }
+        if (last >= 0) {
+            silent += pending;
+            if (i > last + 1) lost += uint64_t(i - last - 1);
+            if (i <= last) {
+                repeated += uint64_t(last - i + 1);
+                ++disorder;
+            }
+        }
+        pending = 0;
+        last = std::max(last, i);
+    }
+    // The recording began before the playback: the first and the last frames must be there.
+    if (first > 0) lost += uint64_t(first);
+    if (last + 1 < long(frames)) lost += uint64_t(long(frames) - 1 - last);
+    const double toldMs = ToldLostMs(env.ui);
+    std::printf(
+        "%.0f s recorded with %ld busy processes (load average %.1f before them)%s: take of %zu "
+        "frames, the wave from frame %zu on; lost %llu, repeated %llu, out of order %llu frames; "
+        "%llu silent frames inside; the recorder told of %.0f ms of dropped input\n",
+        seconds, cores, before, played ? "" : " (the playback did not end in time)", taken, offset,
+        (unsigned long long)lost, (unsigned long long)repeated, (unsigned long long)disorder,
+        (unsigned long long)silent, toldMs);
+    Result("load_lost", double(lost));
+    Result("load_repeated", double(repeated));
+    Result("load_disorder", double(disorder));
+    Result("load_silent", double(silent));
+    Result("load_dropped_ms", toldMs);
     return 0;
 }
 
@@ -214,10 +382,18 @@ int Long(int minutes) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc >= 2 ? argv[1] : "";
+    double seconds = 0;
+    long busy = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1.0, std::atof(argv[i + 1]));
+        if (std::strcmp(argv[i], "--busy") == 0) busy = std::max(0, std::atoi(argv[i + 1]));
+    }
     if (mode == "cpu") return Cpu(argc >= 3 ? std::atof(argv[2]) : 10.0);
     if (mode == "long" && argc >= 3) return Long(std::atoi(argv[2]));
+    if (mode == "load") return Load(seconds ? seconds : 60, busy);
     std::fprintf(stderr,
                  "usage: bench_record cpu [SECONDS]\n"
-                 "       bench_record long MINUTES\n");
+                 "       bench_record long MINUTES\n"
+                 "       bench_record load [--seconds S] [--busy N]\n");
     return 2;
 }
