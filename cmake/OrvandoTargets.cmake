@@ -10,6 +10,8 @@ if(ORVANDO_SANITIZE)
   add_link_options(-fsanitize=${ORVANDO_SANITIZE})
   if(ORVANDO_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
+    # Its vptr check stops at every use of an object without run-time type information.
+    add_compile_definitions(ORVANDO_CHECKS_VPTR=1)
   endif()
 endif()
 

@@ -10,7 +10,9 @@
 // the one the CPU can run, so one binary serves every x86-64 and uses the wider registers
 // where they exist. AVX2 only, without FMA: a fused multiply-add rounds once where the
 // source rounds twice, and a result must not depend on the CPU it was made on.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+// The choice is made by an ifunc resolver while the program loads, which ThreadSanitizer's
+// runtime does not survive (it is not set up yet): its builds take the plain loops.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define ORVANDO_BLOCK_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define ORVANDO_BLOCK_KERNEL

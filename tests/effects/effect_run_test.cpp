@@ -33,7 +33,13 @@ TEST_F(EffectRunTest, VersionOnePluginProcessesEveryFrameOfTheWave) {
 }
 
 TEST_F(EffectRunTest, VersionTwoPluginRunsWithTheSelectionOnly) {
-    for (const char* plugin : {"v2_gain.kfx", "v2_gain_no_rtti.kfx"}) {
+#ifdef ORVANDO_CHECKS_VPTR
+    // The sanitizer cannot look into an object without run-time type information.
+    const char* const plugins[] = {"v2_gain.kfx"};
+#else
+    const char* const plugins[] = {"v2_gain.kfx", "v2_gain_no_rtti.kfx"};
+#endif
+    for (const char* plugin : plugins) {
         SCOPED_TRACE(plugin);
         InstallTestPlugin(env, plugin, "fx02.kfx");
         OpenStaircase(1000);
