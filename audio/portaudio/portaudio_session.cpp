@@ -89,40 +89,32 @@ int PortAudioSession::DefaultDevice() const {
 }
 
 std::vector<PortAudioSession::Device> PortAudioSession::UsableDevices() {
-    std::vector<Device> devices;
-    if (!initialized_) return devices;
-    const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
-    Quietly([&] {
-        for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-            if (!info || info->hostApi != alsa || info->maxOutputChannels < 2) continue;
-            PaStreamParameters output{};
-            output.device = i;
-            output.channelCount = 2;
-            output.sampleFormat = paInt16;
-            output.suggestedLatency = info->defaultHighOutputLatency;
-            if (Pa_IsFormatSupported(nullptr, &output, 44100.0) == paFormatIsSupported)
-                devices.push_back({info->name, i});
-        }
-    });
-    return devices;
+    return Usable(false);
 }
 
 std::vector<PortAudioSession::Device> PortAudioSession::UsableInputDevices() {
+    return Usable(true);
+}
+
+std::vector<PortAudioSession::Device> PortAudioSession::Usable(bool input) {
     std::vector<Device> devices;
     if (!initialized_) return devices;
     const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
     Quietly([&] {
         for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
             const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-            if (!info || info->hostApi != alsa || info->maxInputChannels < 2) continue;
-            PaStreamParameters input{};
-            input.device = i;
-            input.channelCount = 2;
-            input.sampleFormat = paInt16;
-            input.suggestedLatency = info->defaultHighInputLatency;
-            if (Pa_IsFormatSupported(&input, nullptr, 44100.0) == paFormatIsSupported)
-                devices.push_back({info->name, i});
+            if (!info || info->hostApi != alsa ||
+                (input ? info->maxInputChannels : info->maxOutputChannels) < 2)
+                continue;
+            PaStreamParameters stream{};
+            stream.device = i;
+            stream.channelCount = 2;
+            stream.sampleFormat = paInt16;
+            stream.suggestedLatency =
+                input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+            const PaError supported = input ? Pa_IsFormatSupported(&stream, nullptr, 44100.0)
+                                            : Pa_IsFormatSupported(nullptr, &stream, 44100.0);
+            if (supported == paFormatIsSupported) devices.push_back({info->name, i});
         }
     });
     return devices;

@@ -50,6 +50,8 @@ class PortAudioSession {
     static void Log(const std::string& line);
 
   private:
+    // The ALSA devices that take 44.1 kHz 16-bit stereo for capture or for playback.
+    std::vector<Device> Usable(bool input);
     PortAudioSession();
     void Initialize();
     void Terminate();
