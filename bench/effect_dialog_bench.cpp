@@ -18,6 +18,8 @@
 
 #include "app/application.h"
 #include "app/orvando_doc.h"
+#include "bench/bench_support.h"
+#include "bench/first_paint.h"
 #include "core/platform/folders.h"
 #include "core/platform/profile.h"
 #include "effects/effect_table.h"
@@ -28,45 +30,16 @@
 #include "ui/qt_ui_port.h"
 
 using namespace orvando;
+using namespace orvando::bench;
 
 namespace {
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Notes the first paint of an effect dialog.
-class PaintWatch : public QObject {
-  public:
-    EffectDialog* dialog = nullptr;
-    bool painted = false;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted)
-            if (auto* widget = qobject_cast<QWidget*>(watched))
-                if (auto* shown = qobject_cast<EffectDialog*>(widget->window())) {
-                    dialog = shown;
-                    painted = true;
-                }
-        return false;
-    }
-};
-
-std::string DefaultProgramFolder() {
-    const std::string own = Folders::ExecutableFolder();
-    if (own.empty()) return std::string();
-    return WithTrailingSlash(
-        (std::filesystem::path(own) / ".." / "bin").lexically_normal().string());
-}
 
 void WriteSilence(const std::string& path, uint32_t frames) {
     const uint32_t bytes = frames * 4;
     std::vector<uint8_t> file(44 + bytes, 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = uint8_t(v >> (8 * i));
     };
     auto put16 = [&](size_t at, uint16_t v) {
         file[at] = uint8_t(v);
@@ -127,7 +100,8 @@ int main(int argc, char** argv) {
     CMainFrame frame(app, poster, ui);
     frame.show();
     frame.OpenDocument(wave);
-    while (app.Document()->IsBusy()) QCoreApplication::processEvents();
+    while (app.Document()->IsBusy())
+        QCoreApplication::processEvents();
     app.Document()->WaitForJobs();
 
     struct Plugin {
@@ -139,24 +113,24 @@ int main(int argc, char** argv) {
 
     std::printf("effect dialog, real plug-ins, offscreen, median of %d\n", runs);
     std::printf("%-44s %10s %8s\n", "case", "ms", "goal");
-    PaintWatch watch;
+    FirstPaint<EffectDialog> watch;
     qt.installEventFilter(&watch);
     std::vector<double> turns;
     for (const Plugin& plugin : plugins) {
         std::vector<double> opens;
         for (int run = 0; run < runs; ++run) {
             watch.painted = false;
-            watch.dialog = nullptr;
+            watch.window = nullptr;
             QElapsedTimer timer;
             double opened = 0;
             // Once painted: note the time, turn the first knob a few times, then Cancel.
             QTimer poll;
             poll.setInterval(0);
             QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (!watch.painted || !watch.dialog) return;
+                if (!watch.painted || !watch.window) return;
                 poll.stop();
                 opened = double(timer.nsecsElapsed()) / 1e6;
-                if (auto* knob = watch.dialog->findChild<Knob*>("knob0")) {
+                if (auto* knob = watch.window->findChild<Knob*>("knob0")) {
                     for (int i = 0; i < 5; ++i) {
                         QElapsedTimer turn;
                         turn.start();
@@ -166,8 +140,8 @@ int main(int argc, char** argv) {
                     }
                 }
                 if (!snapshot.isEmpty() && run == 0 && plugin.command == plugins[1].command)
-                    watch.dialog->grab().save(snapshot);
-                watch.dialog->reject();
+                    watch.window->grab().save(snapshot);
+                watch.window->reject();
             });
             poll.start();
             timer.start();

@@ -14,10 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_support.h"
 #include "core/platform/error.h"
 #include "core/platform/folders.h"
-#include "core/platform/poster.h"
 #include "core/platform/job_progress.h"
+#include "core/platform/poster.h"
 #include "core/platform/services.h"
 #include "core/platform/ui_port.h"
 #include "hosts/format_converter.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace orvando;
+using namespace orvando::bench;
 
 // Counts the progress reports and tells the dialog's loop when the worker closes it.
 class BenchPoster : public Poster {
@@ -63,13 +65,6 @@ class BenchUi : public ScriptedUi {
   private:
     BenchPoster& poster_;
 };
-
-std::string DefaultProgramFolder() {
-    const std::string own = Folders::ExecutableFolder();
-    if (own.empty()) return std::string();
-    return WithTrailingSlash(
-        (std::filesystem::path(own) / ".." / "bin").lexically_normal().string());
-}
 
 int Usage() {
     std::fprintf(stderr,

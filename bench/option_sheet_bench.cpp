@@ -18,6 +18,8 @@
 #include "app/application.h"
 #include "app/command_ids.h"
 #include "audio/null_output.h"
+#include "bench/bench_support.h"
+#include "bench/first_paint.h"
 #include "core/platform/folders.h"
 #include "ui/main_frame.h"
 #include "ui/option_sheet.h"
@@ -25,41 +27,9 @@
 #include "ui/qt_ui_port.h"
 
 using namespace orvando;
+using namespace orvando::bench;
 
-namespace {
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Notes the first paint of the sheet.
-class PaintWatch : public QObject {
-  public:
-    OptionSheet* sheet = nullptr;
-    bool painted = false;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted)
-            if (auto* widget = qobject_cast<QWidget*>(watched))
-                if (auto* shown = qobject_cast<OptionSheet*>(widget->window())) {
-                    sheet = shown;
-                    painted = true;
-                }
-        return false;
-    }
-};
-
-std::string DefaultProgramFolder() {
-    const std::string own = Folders::ExecutableFolder();
-    if (own.empty()) return std::string();
-    return WithTrailingSlash(
-        (std::filesystem::path(own) / ".." / "bin").lexically_normal().string());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -93,21 +63,21 @@ int main(int argc, char** argv) {
     frame.show();
     QCoreApplication::processEvents();
 
-    PaintWatch watch;
+    FirstPaint<OptionSheet> watch;
     qt.installEventFilter(&watch);
     std::vector<double> opens;
     for (int run = 0; run < runs; ++run) {
         watch.painted = false;
-        watch.sheet = nullptr;
+        watch.window = nullptr;
         QElapsedTimer timer;
         double opened = 0;
         QTimer poll;
         poll.setInterval(0);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!watch.painted || !watch.sheet) return;
+            if (!watch.painted || !watch.window) return;
             poll.stop();
             opened = double(timer.nsecsElapsed()) / 1e6;
-            watch.sheet->reject();
+            watch.window->reject();
         });
         poll.start();
         timer.start();

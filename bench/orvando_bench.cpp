@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/error.h"
 #include "core/platform/folders.h"
@@ -35,6 +36,7 @@
 namespace {
 
 using namespace orvando;
+using namespace orvando::bench;
 using Clock = std::chrono::steady_clock;
 
 // Counts posts instead of keeping them: a run posts progress for every block, and a queue
@@ -280,13 +282,6 @@ int Run(const std::string& command, const std::string& wave, Services services,
 }
 
 // The build's bin/ folder, which holds Kfx/ and Kan/: bench/../bin/ from this program.
-std::string DefaultProgramFolder() {
-    const std::string own = Folders::ExecutableFolder();
-    if (own.empty()) return std::string();
-    return WithTrailingSlash(
-        (std::filesystem::path(own) / ".." / "bin").lexically_normal().string());
-}
-
 bool ParseRate(const char* text, uint32_t* rate) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(text, &end, 10);

@@ -24,6 +24,7 @@
 #include "app/command_ids.h"
 #include "app/orvando_doc.h"
 #include "audio/sound_player.h"
+#include "bench/bench_support.h"
 #include "core/platform/folders.h"
 #include "core/platform/poster.h"
 #include "core/platform/profile.h"
@@ -33,6 +34,7 @@
 #include "ui/qt_ui_port.h"
 
 using namespace orvando;
+using namespace orvando::bench;
 
 namespace {
 
@@ -53,12 +55,6 @@ class TickingPlayer : public SoundPlayer {
   private:
     bool playing_ = true;
 };
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double Milliseconds(const std::function<void()>& work) {
     QElapsedTimer timer;
