@@ -87,13 +87,12 @@ void Recorder::Close() {
     const bool monitoring = IsMonitoring();
     if (IsRecording()) StopRecording();
     if (IsMonitoring()) StopMonitoring();
-    if (Profile* profile = services_.profile) {
-        profile->WriteInt(kSection, "In", device_);
-        profile->WriteInt(kSection, "Freq", rateIndex_);
-        profile->WriteInt(kSection, "MonitorThru", MonitorThru() ? 1 : 0);
-        profile->WriteInt(kSection, "UseVisual", UseVisual() ? 1 : 0);
-        profile->WriteInt(kSection, "SoonMonitor", monitoring ? 1 : 0);
-    }
+    if (Profile* profile = services_.profile)
+        profile->WriteStrings({{kSection, "In", std::to_string(device_)},
+                               {kSection, "Freq", std::to_string(rateIndex_)},
+                               {kSection, "MonitorThru", MonitorThru() ? "1" : "0"},
+                               {kSection, "UseVisual", UseVisual() ? "1" : "0"},
+                               {kSection, "SoonMonitor", monitoring ? "1" : "0"}});
 }
 
 std::vector<std::string> Recorder::InputDevices() {

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <system_error>
 
@@ -110,19 +112,21 @@ bool OptionPages::Accept(Profile& settings, const std::string& homeFolder, Refus
         if (refusal) *refusal = *refused;
         return false;
     }
-    bool ok = settings.WriteInt("Option", "SetSelWithMark", setSelWithMark ? 1 : 0);
-    ok = settings.WriteInt("Rec", "Priority", recPriority ? 1 : 0) && ok;
-
-    ok = settings.WriteString("File", "WorkingFolder", folder) && ok;
-    ok = settings.WriteInt("File", "UseCache", useCache ? 1 : 0) && ok;
-    ok = settings.WriteInt("File", "CacheNum", *ParseWhole(cacheNumText)) && ok;
-    ok = settings.WriteInt("File", "Always24bit", always24bit ? 1 : 0) && ok;
-
-    ok = settings.WriteInt("Play", "Priority", playPriority) && ok;
+    const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    std::vector<Profile::Entry> entries = {
+        {"Option", "SetSelWithMark", flag(setSelWithMark)},
+        {"Rec", "Priority", flag(recPriority)},
+        {"File", "WorkingFolder", folder},
+        {"File", "UseCache", flag(useCache)},
+        {"File", "CacheNum", std::to_string(*ParseWhole(cacheNumText))},
+        {"File", "Always24bit", flag(always24bit)},
+        {"Play", "Priority", std::to_string(playPriority)},
+        {"Play", "BufSize", std::to_string(*ParseWhole(bufSizeText))},
+        {"Play", "OpenSoonPlay", flag(openSoonPlay)}};
     // Without a device to choose from, the stored choice waits for the device to return.
-    if (HasDevices()) ok = settings.WriteInt("Play", "Dev", dev) && ok;
-    ok = settings.WriteInt("Play", "BufSize", *ParseWhole(bufSizeText)) && ok;
-    ok = settings.WriteInt("Play", "OpenSoonPlay", openSoonPlay ? 1 : 0) && ok;
+    if (HasDevices()) entries.push_back({"Play", "Dev", std::to_string(dev)});
+    // One rewrite of the file for the whole sheet.
+    const bool ok = settings.WriteStrings(entries);
     if (!ok && refusal) *refusal = Refusal{kSystemPage, "Cannot write " + settings.GetPath() + "."};
     return ok;
 }
