@@ -7,10 +7,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/platform/folders.h"
 
