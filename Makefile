@@ -6,9 +6,10 @@ CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ clang clang-tidy pkg-config libgtest-dev libbenchmark-dev sox time \
   libmpg123-dev libmp3lame-dev lame mpg123 \
   qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-ipafont-gothic \
-  portaudio19-dev libasound2-dev pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  portaudio19-dev libasound2-dev pulseaudio pulseaudio-utils libasound2-plugins alsa-utils \
+  appstream desktop-file-utils groff-base mandoc
 
-.PHONY: all deps build test test-release test-tidy test-asan test-tsan test-fuzz run install bench clean
+.PHONY: all deps build test test-release test-tidy test-asan test-tsan test-fuzz run screenshots install bench clean
 
 all: build
 
@@ -60,17 +61,27 @@ test-fuzz: deps
 
 # The editor on the demo wave the build made. Without a display it runs under Xvfb, leaves a
 # picture of its window in build/screenshot.png and ends.
+HEADLESS := xvfb-run -a -s '-screen 0 1280x800x24' build/bin/orvando
 run: build
 	@if [ -n "$$DISPLAY" ]; then \
 	  build/bin/orvando build/demo.wav; \
 	else \
-	  xvfb-run -a -s '-screen 0 1280x800x24' \
-	    build/bin/orvando --screenshot build/screenshot.png build/demo.wav && \
+	  $(HEADLESS) --screenshot build/screenshot.png build/demo.wav && \
 	  echo "make run: no display, so the window is in build/screenshot.png"; \
 	fi
 
-# The program folder in PREFIX/lib/orvando, the launcher PREFIX/bin/orvando, the desktop
-# file and the icon under PREFIX/share.
+# The screenshot the metainfo shows, taken as `make run` takes it without a display, with
+# settings of its own so that it shows the editor as a new user first sees it, and a runtime
+# folder of its own so that an editor already running does not take the file instead.
+screenshots: build
+	home=$$(mktemp -d) && mkdir -m 700 "$$home/run" && \
+	  XDG_RUNTIME_DIR="$$home/run" $(HEADLESS) --home "$$home" \
+	    --screenshot resources/desktop/screenshots/main-window.png build/demo.wav; \
+	  status=$$?; rm -rf "$$home"; exit $$status
+
+# The program folder in PREFIX/lib/orvando, the launchers PREFIX/bin/orvando and
+# PREFIX/bin/orvando-cli, and under PREFIX/share the desktop file, the metainfo, the icon and
+# the manual pages.
 PREFIX ?= /usr/local
 install: build
 	cmake --install build --prefix "$(PREFIX)"

@@ -12,7 +12,7 @@ namespace orvando {
 QIcon ToolbarIcon(uint32_t command, const QStyle& style);
 
 // The program's icon, drawn: a wave over a dark rounded square, the same picture as
-// resources/orvando.svg.
+// resources/desktop/org.orvando.Orvando.svg.
 QIcon ProgramIcon();
 
 }  // namespace orvando

@@ -41,6 +41,8 @@ constexpr const char* kOptionsHelp = R"(
                   every start of the editor does (default en)
   -e STATEMENT    a statement; several run in order, before those of SCRIPT
   SCRIPT          a file of statements, one a line; - reads standard input
+  --              ends the options: what follows is SCRIPT, even if it starts with -
+  -h, --help      print this text and end
 
 )";
 

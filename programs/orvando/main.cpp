@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "  --screenshot PNG  once the window is painted and FILE is open, save the window as\n"
     "                    PNG and end\n"
     "  --startup-report  print the wall-clock time of the first paint (microseconds since\n"
-    "                    the epoch) and end\n";
+    "                    the epoch) and end\n"
+    "  -h, --help        print this text and end\n";
 
 // A run that ends by itself gives up when the window never gets there (a question nobody
 // answers on a headless machine, say).
@@ -75,21 +76,25 @@ long long RealtimeMicroseconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The usage is answered before Qt starts: without a display it would end the program
+    // before reading a single option.
+    if (ParseOptions(argc, argv).error == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     QApplication qt(argc, argv);  // takes Qt's own options out of argv
     // Qt takes the user's locale for the C library too; the settings and preset files write
     // and read numbers with a decimal point whatever the language.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Orvando"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANDO_VERSION));
+    // The window belongs to the installed desktop entry (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvando.Orvando"));
     QApplication::setWindowIcon(orvando::ProgramIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     Options options = ParseOptions(argc, argv);
     orvando::Application::CommandLine line = orvando::Application::ParseCommandLine(options.rest);
-    if (options.error == "help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
     if (!options.error.empty() || !line.error.empty()) {
         std::fprintf(stderr, "orvando: %s\n%s",
                      (options.error.empty() ? line.error : options.error).c_str(), kUsage);
