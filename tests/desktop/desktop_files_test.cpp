@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -119,7 +120,7 @@ TEST(DesktopEntry, MetainfoAgreesWithTheDesktopFileTheScreenshotAndTheVersion) {
     // The newest release, listed first, is the version the build says it is.
     std::smatch release;
     ASSERT_TRUE(std::regex_search(xml, release, std::regex("<release\\s+version=\"([^\"]*)\"")));
-    EXPECT_EQ(release[1], ORVANDO_PROJECT_VERSION);
+    EXPECT_EQ(release[1].str(), ORVANDO_PROJECT_VERSION);
 
     // Each screenshot is shipped under its address's file name, with the size it claims.
     const std::vector<Element> images = Elements(xml, "image");
@@ -192,7 +193,7 @@ std::string PlainText(const std::string& html) {
 }
 
 std::string Section(const std::string& html, const std::string& name) {
-    const size_t start = html.find("id=\"" + name + "\"");
+    const size_t start = html.find("<h1 class=\"Sh\" id=\"" + name + "\"");
     if (start == std::string::npos) return {};
     const size_t heading = html.find("</h1>", start);
     const size_t end = html.find("</section>", heading);
@@ -264,6 +265,23 @@ TEST(ManPages, RenderWithoutWarnings) {
         const ProgramRun lint = RunProgram({"mandoc", "-T", "lint", "-W", "warning", page});
         EXPECT_EQ(lint.status, 0) << Describe(lint);
         EXPECT_EQ(lint.out + lint.err, "") << Describe(lint);
+    }
+}
+
+// The title line names the program and the version the build says it is, as the metainfo's
+// newest release does.
+TEST(ManPages, TitleTheProgramAndTheProjectsVersion) {
+    for (const PageCase& c : kPages) {
+        SCOPED_TRACE(c.page);
+        const std::string text = ReadAll(SourceFile(std::string("resources/man/") + c.page));
+        std::smatch title;
+        ASSERT_TRUE(std::regex_search(
+            text, title, std::regex("(^|\n)\\.TH (\\S+) 1 \\S+ \"Orvando ([^\"]*)\"")));
+        std::string program = c.program;
+        for (char& ch : program)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(title[2].str(), program);
+        EXPECT_EQ(title[3].str(), ORVANDO_PROJECT_VERSION);
     }
 }
 

@@ -80,10 +80,12 @@ TEST_F(InstallTest, PutsEachFileWhereItBelongs) {
         EXPECT_FALSE(std::filesystem::exists(Installed(absent))) << absent;
 
     // The software centre's view of the installed tree: the metainfo found under
-    // share/metainfo, its desktop file and icon where it says.
-    const ProgramRun tree = RunProgram({"appstreamcli", "validate-tree", "--no-net", prefix});
+    // share/metainfo and the desktop file it launches found under share/applications (a
+    // tree without metainfo passes with a mere note, hence the file's name in the report).
+    const ProgramRun tree =
+        RunProgram({"appstreamcli", "validate-tree", "--no-net", "--strict", prefix});
     EXPECT_EQ(tree.status, 0) << Describe(tree);
-    EXPECT_EQ(tree.out.find("no-metadata"), std::string::npos) << Describe(tree);
+    EXPECT_NE(tree.out.find(kDesktopId + ".metainfo.xml"), std::string::npos) << Describe(tree);
 }
 
 // Each launcher starts the program of its name, which finds its plug-ins in the installed
