@@ -338,6 +338,18 @@ TEST_F(BatchTest, CommandLineErrorsEndWithStatusTwo) {
         EXPECT_NE(help.out.find(statement), std::string::npos) << statement;
 }
 
+// A script whose name starts with "-" is read after "--", as --help and the manual say.
+TEST_F(BatchTest, DoubleDashEndsTheOptions) {
+    Staircase(1000);
+    WriteAll(dir / "-edit.txt", "open take.wav\ninfo\n");
+    const CliRun unknown = Cli({"-edit.txt"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown option -edit.txt"), std::string::npos) << unknown.err;
+    const CliRun run = Cli({"--", "-edit.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Info(1000, 0, 0, false));
+}
+
 TEST_F(BatchTest, ScriptsTakeQuotesAndComments) {
     Staircase(1000, "my #1 take.wav");
     WriteAll(dir / "edit.txt",
