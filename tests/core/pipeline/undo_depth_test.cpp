@@ -93,7 +93,8 @@ TEST_P(DepthOf, UndoWalksTheWholeKeptHistoryAndNoFurther) {
     EXPECT_EQ(Versions(), Named(edits - depth, edits)) << "walking deletes nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(UndoDepth, DepthOf, ::testing::Values(1, 3, 20));
+INSTANTIATE_TEST_SUITE_P(UndoDepth, DepthOf, ::testing::Values(1, 3, 20),
+                         [](const auto& info) { return "Depth" + std::to_string(info.param); });
 
 // With nothing pruned yet, Undo goes back to the user's own file.
 TEST_F(UndoDepthTest, AShortHistoryGoesBackToTheOpenedFile) {
@@ -106,6 +107,31 @@ TEST_F(UndoDepthTest, AShortHistoryGoesBackToTheOpenedFile) {
     EXPECT_EQ(store->Format().GetLength(), 1000u);
     EXPECT_FALSE(store->CanUndo());
     EXPECT_EQ(Versions(), Named(1, 3));
+}
+
+// Whether the document ends with the store or with the next open, every kept version goes
+// with its cache; the user's file and its cache stay.
+TEST_F(UndoDepthTest, TheEndOfTheDocumentDeletesEveryKeptVersionAndItsCache) {
+    for (const bool byOpen : {false, true}) {
+        OpenWithDepth(3);
+        Edits(3);
+        store->Undo();  // saves the cache of version 3 too
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_TRUE(FileExists(Cache(n))) << n;
+        const std::string own = Own();
+        if (byOpen) {
+            WriteStaircase(env.dir / "other.wav", 500);
+            store->Load(env.dir / "other.wav", true);
+        } else {
+            store.reset();
+        }
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_FALSE(FileExists(own + "take" + std::to_string(n) + ".wav")) << n << byOpen;
+            EXPECT_FALSE(FileExists(Cache(n))) << n << byOpen;
+        }
+        EXPECT_TRUE(FileExists(env.folders.home + "Cache/take.kpc")) << byOpen;
+        EXPECT_EQ(ReadAll(userPath), userBytes);
+    }
 }
 
 // The setting is held to 1 … 20 whatever the file says.
