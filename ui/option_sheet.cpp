@@ -193,7 +193,10 @@ void OptionSheet::BuildFilePage(const OptionPages& pages) {
     depthLabel->setBuddy(depth);
     undoRow->addWidget(depthLabel);
     undoRow->addWidget(depth);
-    undoRow->addWidget(new QLabel(QStringLiteral("(1 to 20)"), undo));
+    undoRow->addWidget(new QLabel(QStringLiteral("(%1 to %2)")
+                                      .arg(OptionPages::kLeastUndoDepth)
+                                      .arg(OptionPages::kGreatestUndoDepth),
+                                  undo));
     undoRow->addStretch();
     undoColumn->addLayout(undoRow);
     undoColumn->addWidget(

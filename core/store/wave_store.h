@@ -119,8 +119,6 @@ class WaveStore {
     int32_t Current() const { return current_; }
     int32_t Top() const { return top_; }
     int32_t UndoDepth() const { return undoDepth_; }
-    // The oldest version Undo may still reach; older ones have been deleted.
-    int32_t Oldest() const { return oldest_; }
     const std::string& SourcePath() const { return sourcePath_; }
     const std::string& VersionBase() const { return versionBase_; }
 
@@ -162,7 +160,7 @@ class WaveStore {
     int32_t current_ = 0;
     int32_t top_ = 0;
     int32_t undoDepth_ = kDefaultUndoDepth;
-    int32_t oldest_ = 0;
+    int32_t oldest_ = 0;  // the oldest version Undo may still reach; older ones are gone
     std::atomic<int32_t> abort_{0};
     WaveFileReader playReader_;
     WaveFileWriter writer_;
