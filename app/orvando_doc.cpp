@@ -314,6 +314,7 @@ void COrvandoDoc::RunJob(const std::function<void()>& body) {
 }
 
 void COrvandoDoc::RunVersionJob(const std::function<bool()>& run) {
+    MakeRoomForVersion();
     RunJob([&] {
         if (run() && !Aborted()) Succeeded();
         RestorePlayRange();
@@ -344,7 +345,14 @@ EffectScope COrvandoDoc::ScopeOf(bool selectionOnly) const {
     return selectionOnly ? EffectScope::Of(store_.Selection()) : EffectScope::WholeWave();
 }
 
+void COrvandoDoc::MakeRoomForVersion() {
+    // A depth lowered since the last edit gives back its disk space before the new version
+    // asks for room; nothing Undo can reach at the new depth goes, even if the edit fails.
+    store_.PruneVersions();
+}
+
 void COrvandoDoc::RunEffectJob(FrameEffect& effect, const EffectScope& scope) {
+    MakeRoomForVersion();
     RunJob([&] {
         RunEffect(store_, effect, scope);
         if (!Aborted())

@@ -153,6 +153,8 @@ class COrvandoDoc : public CommandTarget {
     void RunJob(const std::function<void()>& body);
     // A job that makes a version when `run` says so and the job was not cancelled.
     void RunVersionJob(const std::function<bool()>& run);
+    // Before a job that makes a version: the versions the undo depth no longer keeps go.
+    void MakeRoomForVersion();
     // The success steps of a worker: the document is modified and the views refresh.
     void Succeeded();
     bool Aborted();

@@ -35,12 +35,13 @@ std::string Std(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-// The cache number's edit with its spin arrows. The arrows step within what OK accepts
-// (0 to 999), so that every number the user can reach by them is one that can be stored;
-// typing is limited to digits and checked on OK like the other number edits.
-class CacheNumSpin : public QAbstractSpinBox {
+// A number edit with spin arrows (the cache number, the undo depth). The arrows step within
+// what OK accepts, so that every number the user can reach by them is one that can be
+// stored; typing is limited to digits and checked on OK like the other number edits.
+class NumberSpin : public QAbstractSpinBox {
   public:
-    explicit CacheNumSpin(QWidget* parent) : QAbstractSpinBox(parent) {}
+    NumberSpin(int least, int greatest, QWidget* parent)
+        : QAbstractSpinBox(parent), least_(least), greatest_(greatest) {}
 
     void SetText(const QString& text) { lineEdit()->setText(text); }
 
@@ -52,8 +53,7 @@ class CacheNumSpin : public QAbstractSpinBox {
 
     void stepBy(int steps) override {
         const int now = OptionPages::ParseWhole(Std(text())).value_or(0);
-        SetText(QString::number(
-            std::clamp(now + steps, OptionPages::kLeastCacheNum, OptionPages::kGreatestCacheNum)));
+        SetText(QString::number(std::clamp(now + steps, least_, greatest_)));
     }
 
     // Wide enough for the greatest number: the base class knows no range to measure.
@@ -62,7 +62,7 @@ class CacheNumSpin : public QAbstractSpinBox {
         QStyleOptionSpinBox option;
         initStyleOption(&option);
         const QFontMetrics metrics(font());
-        const QSize text(metrics.horizontalAdvance(QStringLiteral("9999")),
+        const QSize text(metrics.horizontalAdvance(QString::number(greatest_) + QLatin1Char('9')),
                          lineEdit()->sizeHint().height());
         return style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this);
     }
@@ -70,6 +70,10 @@ class CacheNumSpin : public QAbstractSpinBox {
 
   protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+  private:
+    int least_;
+    int greatest_;
 };
 
 QCheckBox* Check(const char* text, const char* name, bool checked, QWidget* parent) {
@@ -158,7 +162,7 @@ void OptionSheet::BuildFilePage(const OptionPages& pages) {
     useCache_ = Check("&Use cache", "useCacheCheck", pages.useCache, cache);
     cacheColumn->addWidget(useCache_);
     auto* numberRow = new QHBoxLayout;
-    auto* spin = new CacheNumSpin(cache);
+    auto* spin = new NumberSpin(OptionPages::kLeastCacheNum, OptionPages::kGreatestCacheNum, cache);
     spin->setObjectName(QStringLiteral("cacheNumSpin"));
     spin->SetText(Text(pages.cacheNumText));
     cacheNum_ = spin;
@@ -176,6 +180,28 @@ void OptionSheet::BuildFilePage(const OptionPages& pages) {
                          pages.always24bit, format);
     formatColumn->addWidget(always24bit_);
     layout->addWidget(format);
+
+    auto* undo = new QGroupBox(QStringLiteral("Un&do"), page);
+    auto* undoColumn = new QVBoxLayout(undo);
+    auto* undoRow = new QHBoxLayout;
+    auto* depth =
+        new NumberSpin(OptionPages::kLeastUndoDepth, OptionPages::kGreatestUndoDepth, undo);
+    depth->setObjectName(QStringLiteral("undoDepthSpin"));
+    depth->SetText(Text(pages.undoDepthText));
+    undoDepth_ = depth;
+    auto* depthLabel = new QLabel(QStringLiteral("Steps that can be &taken back"), undo);
+    depthLabel->setBuddy(depth);
+    undoRow->addWidget(depthLabel);
+    undoRow->addWidget(depth);
+    undoRow->addWidget(new QLabel(QStringLiteral("(%1 to %2)")
+                                      .arg(OptionPages::kLeastUndoDepth)
+                                      .arg(OptionPages::kGreatestUndoDepth),
+                                  undo));
+    undoRow->addStretch();
+    undoColumn->addLayout(undoRow);
+    undoColumn->addWidget(
+        new QLabel(QStringLiteral("# Every step keeps one wave file in the working folder"), undo));
+    layout->addWidget(undo);
     layout->addStretch();
     pages_->addTab(page, QStringLiteral("File"));
 }
@@ -274,6 +300,7 @@ OptionPages OptionSheet::Shown() const {
     pages.useCache = useCache_->isChecked();
     pages.cacheNumText = Std(static_cast<QAbstractSpinBox*>(cacheNum_)->text());
     pages.always24bit = always24bit_->isChecked();
+    pages.undoDepthText = Std(static_cast<QAbstractSpinBox*>(undoDepth_)->text());
     pages.playPriority = playPriority_->currentIndex();
     pages.devices = devices_;
     pages.dev = device_->currentIndex() >= 0 ? device_->currentIndex() : storedDev_;
@@ -295,6 +322,9 @@ void OptionSheet::done(int result) {
                     break;
                 case OptionPages::kCacheNumField:
                     cacheNum_->setFocus();
+                    break;
+                case OptionPages::kUndoDepthField:
+                    undoDepth_->setFocus();
                     break;
                 case OptionPages::kBufSizeField:
                     bufSizeEdit_->setFocus();

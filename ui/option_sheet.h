@@ -28,11 +28,11 @@ using FolderBrowser =
 FolderBrowser DesktopFolderBrowser();
 
 // "Setting": the pages System (the mark drag, the recording priority), File (the working
-// folder, the peak caches, 24-bit working files) and Play (the output device, the play
-// buffer, play at open, the play ticks' priority). It opens on the page it was closed on. OK
-// checks every page first and, when something is refused, says why and stays open on that
-// page with nothing stored; otherwise it writes every page. Cancel stores nothing but the
-// page.
+// folder, the peak caches, 24-bit working files, the undo depth) and Play (the output
+// device, the play buffer, play at open, the play ticks' priority). It opens on the page it
+// was closed on. OK checks every page first and, when something is refused, says why and
+// stays open on that page with nothing stored; otherwise it writes every page. Cancel
+// stores nothing but the page.
 class OptionSheet : public QDialog {
     Q_OBJECT
   public:
@@ -66,6 +66,7 @@ class OptionSheet : public QDialog {
     QCheckBox* useCache_ = nullptr;
     QWidget* cacheNum_ = nullptr;
     QCheckBox* always24bit_ = nullptr;
+    QWidget* undoDepth_ = nullptr;
     QComboBox* device_ = nullptr;
     int storedDev_ = 0;
     QSlider* bufSizeSlider_ = nullptr;

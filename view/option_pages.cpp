@@ -44,6 +44,7 @@ OptionPages OptionPages::Read(const Profile& settings, const std::string& workin
     pages.useCache = settings.GetInt("File", "UseCache", 1) != 0;
     pages.cacheNumText = std::to_string(settings.GetInt("File", "CacheNum", 10));
     pages.always24bit = settings.GetInt("File", "Always24bit", 0) != 0;
+    pages.undoDepthText = std::to_string(WaveStore::UndoDepthSetting(&settings));
 
     const int priority = settings.GetInt("Play", "Priority", 1);
     // Any other value runs the ticks time-critical, which is what 最高 stands for.
@@ -99,6 +100,9 @@ std::optional<OptionPages::Refusal> OptionPages::Check(const std::string& homeFo
     const std::optional<int> cacheNum = ParseWhole(cacheNumText);
     if (!cacheNum || *cacheNum < kLeastCacheNum || *cacheNum > kGreatestCacheNum)
         return Refusal{kFilePage, Between(kLeastCacheNum, kGreatestCacheNum), kCacheNumField};
+    const std::optional<int> undoDepth = ParseWhole(undoDepthText);
+    if (!undoDepth || *undoDepth < kLeastUndoDepth || *undoDepth > kGreatestUndoDepth)
+        return Refusal{kFilePage, Between(kLeastUndoDepth, kGreatestUndoDepth), kUndoDepthField};
     const std::optional<int> bufSize = ParseWhole(bufSizeText);
     if (!bufSize || *bufSize < kLeastBufSize || *bufSize > kGreatestBufSize)
         return Refusal{kPlayPage, Between(kLeastBufSize, kGreatestBufSize), kBufSizeField};
@@ -120,6 +124,7 @@ bool OptionPages::Accept(Profile& settings, const std::string& homeFolder, Refus
         {"File", "UseCache", flag(useCache)},
         {"File", "CacheNum", std::to_string(*ParseWhole(cacheNumText))},
         {"File", "Always24bit", flag(always24bit)},
+        {"File", "UndoDepth", std::to_string(*ParseWhole(undoDepthText))},
         {"Play", "Priority", std::to_string(playPriority)},
         {"Play", "BufSize", std::to_string(*ParseWhole(bufSizeText))},
         {"Play", "OpenSoonPlay", flag(openSoonPlay)}};

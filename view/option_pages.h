@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "core/platform/profile.h"
+#include "core/store/wave_store.h"
 
 namespace orvando {
 
 // The "Setting" sheet's three pages without their widgets: every setting they show, read
 // with its default, checked as a whole when OK is pressed, and written only once all of it
-// holds. The two number edits are kept as typed, so that what the user sees is what OK
-// checks and stores.
+// holds. The number edits are kept as typed, so that what the user sees is what OK checks
+// and stores.
 struct OptionPages {
     enum Page { kSystemPage = 0, kFilePage = 1, kPlayPage = 2 };
     static constexpr int kPageCount = 3;
@@ -23,6 +24,8 @@ struct OptionPages {
     static constexpr int kGreatestBufSize = 600;
     static constexpr int kLeastCacheNum = 0;
     static constexpr int kGreatestCacheNum = 999;
+    static constexpr int kLeastUndoDepth = WaveStore::kLeastUndoDepth;
+    static constexpr int kGreatestUndoDepth = WaveStore::kGreatestUndoDepth;
     static constexpr const char* kNoDevice = "利用可能な出力デバイスがありません";
 
     // System.
@@ -34,6 +37,8 @@ struct OptionPages {
     bool useCache = true;             // File/UseCache
     std::string cacheNumText = "10";  // File/CacheNum, as typed
     bool always24bit = false;         // File/Always24bit
+    // File/UndoDepth, as typed; a stored value beyond the range shows as the depth in use.
+    std::string undoDepthText = "1";
 
     // Play.
     int playPriority = 1;  // Play/Priority: 0 低い, 1 普通, 2 高い, 3 最高
@@ -45,7 +50,7 @@ struct OptionPages {
 
     // What OK refuses: the page to show again, the message to show on it and the value at
     // fault.
-    enum Field { kNoField, kFolderField, kCacheNumField, kBufSizeField };
+    enum Field { kNoField, kFolderField, kCacheNumField, kUndoDepthField, kBufSizeField };
     struct Refusal {
         Page page;
         std::string message;

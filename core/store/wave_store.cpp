@@ -43,7 +43,16 @@ std::vector<std::string> LeftoversIn(const std::string& folder) {
 
 }  // namespace
 
-WaveStore::WaveStore(const Services& services) : services_(services), writer_(services.poster) {
+int WaveStore::UndoDepthSetting(const Profile* settings) {
+    const int stored =
+        settings ? settings->GetInt("File", "UndoDepth", kDefaultUndoDepth) : kDefaultUndoDepth;
+    return std::clamp(stored, kLeastUndoDepth, kGreatestUndoDepth);
+}
+
+WaveStore::WaveStore(const Services& services)
+    : services_(services),
+      undoDepth_(UndoDepthSetting(services.profile)),
+      writer_(services.poster) {
     CreateFolders();
     CheckLeftovers();
     EnsureOwnFolder();
@@ -222,6 +231,8 @@ void WaveStore::ResetKeeping(bool asNewDocument, const std::string& keep) {
     versionBase_.clear();
     current_ = 0;
     top_ = 0;
+    oldest_ = 0;
+    undoDepth_ = UndoDepthSetting(services_.profile);
 }
 
 void WaveStore::DeleteCreatedFiles(const std::string& keep) {
@@ -235,6 +246,8 @@ void WaveStore::DeleteCreatedFiles(const std::string& keep) {
             continue;
         }
         RemoveFile(*it);
+        // A version's cache describes a file that is gone now.
+        RemoveFile(CachePath(*it));
         it = created_.erase(it);
     }
 }
@@ -263,13 +276,20 @@ void WaveStore::Redo() {
     }
 }
 
+void WaveStore::RemoveVersion(int32_t n) {
+    const std::string path = NumberedPath(n);
+    if (created_.erase(path) == 0) return;
+    RemoveFile(path);
+    RemoveFile(CachePath(path));
+}
+
 void WaveStore::PruneVersions() {
-    for (int32_t n = 1; n <= top_ - undoDepth_ - 1; ++n) {
-        const std::string path = NumberedPath(n);
-        if (created_.erase(path) == 0) continue;
-        RemoveFile(path);
-        RemoveFile(CachePath(path));
-    }
+    undoDepth_ = UndoDepthSetting(services_.profile);
+    // The current version and what lies above it stay, whatever the depth says now.
+    const int32_t keepFrom = std::max(oldest_, std::min(top_ - undoDepth_, current_));
+    for (int32_t n = std::max(oldest_, 1); n < keepFrom; ++n)
+        RemoveVersion(n);
+    oldest_ = keepFrom;
 }
 
 bool WaveStore::CommitTemp() {
@@ -288,12 +308,16 @@ bool WaveStore::CommitTemp() {
     if (!RenameFile(GetTempPath(), target)) return false;
     created_.insert(target);
     ++current_;
+    // The redo list is cut: the new version replaced its first file, the rest are lost.
+    for (int32_t n = current_ + 1; n <= top_; ++n)
+        RemoveVersion(n);
     top_ = current_;
     return true;
 }
 
 void WaveStore::KeepSourceAside() {
-    if (current_ == 0 || GetVersionPath(Version::Previous) != sourcePath_) return;
+    // Once pruning has gone past version 0, undo never comes back to the user's file.
+    if (current_ == 0 || oldest_ > 0 || sourcePath_ == NumberedPath(0)) return;
     const std::string kept = NumberedPath(0);
     std::error_code ec;
     // A file of that name that the store did not make stays as it is.
@@ -304,6 +328,16 @@ void WaveStore::KeepSourceAside() {
     }
     created_.insert(kept);
     sourcePath_ = kept;
+}
+
+bool WaveStore::IsKeptVersionCache(const std::string& cache) const {
+    if (versionBase_.empty()) return false;
+    for (int32_t n = std::max(oldest_, 1); n <= top_; ++n) {
+        const std::string version = NumberedPath(n);
+        if (created_.count(version) && FileNameOf(CachePath(version)) == FileNameOf(cache))
+            return true;
+    }
+    return false;
 }
 
 std::string WaveStore::CachePath(const std::string& wavePath) const {
@@ -326,11 +360,14 @@ void WaveStore::SavePeakCache(const std::string& path) {
     // Keeps at most CacheNum files: the oldest goes first, one per save.
     const int keep = std::max(0, services_.profile->GetInt("File", "CacheNum", 10) - 1);
     std::vector<std::string> caches = ListFiles(services_.folders.home + "Cache/");
-    if (static_cast<int>(caches.size()) > keep) {
-        auto oldest =
-            std::min_element(caches.begin(), caches.end(), [](const auto& a, const auto& b) {
-                return FileModTime(a).value_or(0) < FileModTime(b).value_or(0);
-            });
+    // The caches of the versions undo can reach carry their marks and selections: they go
+    // with their versions, not to make room.
+    const auto candidates = std::partition(caches.begin(), caches.end(),
+                                           [this](const auto& c) { return IsKeptVersionCache(c); });
+    if (static_cast<int>(caches.size()) > keep && candidates != caches.end()) {
+        auto oldest = std::min_element(candidates, caches.end(), [](const auto& a, const auto& b) {
+            return FileModTime(a).value_or(0) < FileModTime(b).value_or(0);
+        });
         RemoveFile(*oldest);
     }
     peaks_.SaveCache(CachePath(wave), wave);

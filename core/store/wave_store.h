@@ -34,6 +34,13 @@ class WaveStore {
   public:
     enum class Version { Current = 0, Previous = 1, Next = 2, New = 3 };
 
+    // Setting File/UndoDepth: how many edits Undo can take back.
+    static constexpr int kLeastUndoDepth = 1;
+    static constexpr int kGreatestUndoDepth = 20;
+    static constexpr int kDefaultUndoDepth = 1;
+    // The setting as the store takes it: held within kLeastUndoDepth … kGreatestUndoDepth.
+    static int UndoDepthSetting(const Profile* settings);
+
     // Creates the program's folders and its own working folder, and asks about files left
     // in the working folder by a program that did not end well (a crash), offering to show
     // them; a live program's files are never taken for such leftovers.
@@ -57,12 +64,16 @@ class WaveStore {
     // the version stays put then.
     void Undo();
     void Redo();
-    bool CanUndo() const { return current_ > 0 && top_ - current_ < undoDepth_; }
+    // Undo walks back until it has taken back UndoDepth edits from the newest version, or
+    // reaches the oldest version kept.
+    bool CanUndo() const { return current_ > oldest_ && top_ - current_ < undoDepth_; }
     bool CanRedo() const { return top_ > current_; }
-    // Deletes the versions (and their caches) that undo can no longer reach.
+    // Takes the depth from the setting, then deletes the versions (and their caches) that
+    // undo can no longer reach. Never the current version nor what Redo gives back: a lower
+    // depth set while undone takes those once an edit has cut the redo list.
     void PruneVersions();
-    // Makes the finished temp file the next version: false when it could not be moved, or
-    // when a file the store did not make has that name.
+    // Makes the finished temp file the next version, cutting the redo list (its files go):
+    // false when it could not be moved, or when a file the store did not make has that name.
     bool CommitTemp();
     // Before the user's own file is written over: when undo can still reach it, its wave is
     // kept as a working file (base + "0.wav") that becomes version 0. Raises OrvandoError
@@ -140,11 +151,16 @@ class WaveStore {
     // Deletes the files the store made, but `keep` (the file about to be opened).
     void DeleteCreatedFiles(const std::string& keep);
     std::string NumberedPath(int32_t n) const;
+    // Deletes version n and its peak cache, when the store made it.
+    void RemoveVersion(int32_t n);
+    // Whether `cache` is the peak cache of a version undo or redo can still reach.
+    bool IsKeptVersionCache(const std::string& cache) const;
 
     Services services_;
     int32_t current_ = 0;
     int32_t top_ = 0;
-    int32_t undoDepth_ = 1;
+    int32_t undoDepth_ = kDefaultUndoDepth;
+    int32_t oldest_ = 0;  // the oldest version Undo may still reach; older ones are gone
     std::atomic<int32_t> abort_{0};
     WaveFileReader playReader_;
     WaveFileWriter writer_;

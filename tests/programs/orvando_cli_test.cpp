@@ -148,6 +148,24 @@ TEST_F(BatchTest, DeleteUndoAndRedoSwitchVersions) {
     EXPECT_EQ(run.out, Info(800, 1, 1, true) + Info(1000, 0, 1, false) + Info(800, 1, 1, true));
 }
 
+// With File/UndoDepth 3 in the home's settings, Undo takes back three of four edits, Redo
+// gives them again, and a fourth Undo is not available.
+TEST_F(BatchTest, UndoAndRedoWalkAsManyStepsAsTheUndoDepth) {
+    Staircase(1000);
+    std::filesystem::create_directories(Home());
+    ASSERT_TRUE(Profile(Home() + "/Orvando.ini").WriteInt("File", "UndoDepth", 3));
+    std::vector<std::string> statements = {"open take.wav"};
+    for (int i = 0; i < 4; ++i)
+        statements.insert(statements.end(), {"select 0 100", "do delete"});
+    for (const char* step : {"undo", "undo", "undo", "info", "redo", "redo", "redo", "info", "undo",
+                             "undo", "undo", "undo", "info"})
+        statements.push_back(step);
+    const CliRun run = Statements(statements);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, Info(900, 1, 4, true) + Info(600, 4, 4, true));
+    EXPECT_EQ(run.err, "error: command not available: Undo\n");
+}
+
 TEST_F(BatchTest, SaveWritesTheEditedWaveAndLeavesTheSourceAlone) {
     const std::string source = Staircase(1000);
     const std::string original = ReadAll(source);

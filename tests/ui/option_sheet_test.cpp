@@ -460,6 +460,49 @@ TEST_F(OptionSheetTest, UseCacheAndCacheNumReachThePeakCaches) {
     EXPECT_EQ(CacheFiles(caches), 3u);
 }
 
+// The depth set on the File page, by its arrows, is how far Ctrl+Z goes back in the editor;
+// Ctrl+Y comes forward again.
+TEST_F(OptionSheetTest, TheUndoDepthChosenIsHowFarCtrlZGoesBack) {
+    Start(&output);
+    RunSheet([&](OptionSheet* sheet) {
+        ShowPage(sheet, 1);
+        auto* spin = Named<QAbstractSpinBox>(sheet, "undoDepthSpin");
+        EXPECT_EQ(spin->text(), "1");
+        Type(spin, "21");
+        EXPECT_EQ(RefusedOk(sheet), "Please enter an integer between 1 and 20.");
+        Type(spin, "1");
+        QTest::keyClick(spin, Qt::Key_Down);
+        EXPECT_EQ(spin->text(), "1");
+        QTest::keyClick(spin, Qt::Key_Up);
+        QTest::keyClick(spin, Qt::Key_Up);
+        EXPECT_EQ(spin->text(), "3");
+    });
+    EXPECT_EQ(Setting("File", "UndoDepth"), 3);
+
+    Open(wave);  // 50,000 frames
+    for (int i = 0; i < 3; ++i) {
+        Doc().Store().Selection().start = 0;
+        Doc().Store().Selection().end = 1000;
+        Run(cmdid::kDelete);
+    }
+    ASSERT_EQ(Doc().Store().Format().GetLength(), 47000u);
+    QApplication::setActiveWindow(frame.get());
+    for (const uint32_t length : {48000u, 49000u, 50000u}) {
+        ASSERT_TRUE(ItemEnabled(cmdid::kUndo)) << length;
+        QTest::keyClick(frame.get(), Qt::Key_Z, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(Doc().Store().Format().GetLength(), length);
+    }
+    EXPECT_FALSE(ItemEnabled(cmdid::kUndo)) << "a fourth step";
+    for (const uint32_t length : {49000u, 48000u, 47000u}) {
+        ASSERT_TRUE(ItemEnabled(cmdid::kRedo)) << length;
+        QTest::keyClick(frame.get(), Qt::Key_Y, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(Doc().Store().Format().GetLength(), length);
+    }
+    EXPECT_FALSE(ItemEnabled(cmdid::kRedo));
+}
+
 TEST_F(OptionSheetTest, Always24bitMakesTheWorkingFormat24Bit) {
     Start(&output);
     Open(wave);

@@ -38,6 +38,7 @@ TEST_F(OptionPagesTest, AnEmptySettingsFileShowsEveryDefault) {
     EXPECT_TRUE(pages.useCache);
     EXPECT_EQ(pages.cacheNumText, "10");
     EXPECT_FALSE(pages.always24bit);
+    EXPECT_EQ(pages.undoDepthText, "1");
     EXPECT_EQ(pages.playPriority, 1);
     EXPECT_EQ(pages.devices, twoCards);
     EXPECT_EQ(pages.dev, 0);
@@ -54,6 +55,7 @@ TEST_F(OptionPagesTest, OkWritesWhatThePagesHoldAndTheyReadItBack) {
     pages.useCache = false;
     pages.cacheNumText = "999";
     pages.always24bit = true;
+    pages.undoDepthText = "20";
     pages.playPriority = 3;
     pages.dev = 1;
     pages.bufSizeText = " 30 ";
@@ -71,6 +73,7 @@ TEST_F(OptionPagesTest, OkWritesWhatThePagesHoldAndTheyReadItBack) {
                     {"File", "UseCache", "0"},
                     {"File", "CacheNum", "999"},
                     {"File", "Always24bit", "1"},
+                    {"File", "UndoDepth", "20"},
                     {"Play", "Priority", "3"},
                     {"Play", "Dev", "1"},
                     {"Play", "BufSize", "30"},
@@ -85,6 +88,7 @@ TEST_F(OptionPagesTest, OkWritesWhatThePagesHoldAndTheyReadItBack) {
     EXPECT_FALSE(again.useCache);
     EXPECT_EQ(again.cacheNumText, "999");
     EXPECT_TRUE(again.always24bit);
+    EXPECT_EQ(again.undoDepthText, "20");
     EXPECT_EQ(again.playPriority, 3);
     EXPECT_EQ(again.dev, 1);
     EXPECT_EQ(again.bufSizeText, "30");
@@ -138,6 +142,43 @@ TEST_F(OptionPagesTest, NumbersOutsideTheirRangesAreRefusedAndNothingIsStored) {
         EXPECT_EQ(refusal.field, c.field) << c.cacheNum << " " << c.bufSize;
         EXPECT_EQ(refusal.message, c.message);
         EXPECT_EQ(Ini(), before) << c.cacheNum << " " << c.bufSize;
+    }
+}
+
+// The page shows the depth the store works with (a stored value beyond 1 … 20 held to
+// it); OK takes 1 to 20 only, a refusal on the File page storing nothing.
+TEST_F(OptionPagesTest, TheUndoDepthIsOneToTwenty) {
+    for (const auto& [stored, shown] : {std::pair{"3", "3"},
+                                        {"0", "1"},
+                                        {"-2", "1"},
+                                        {"21", "20"},
+                                        {"500", "20"},
+                                        {"two", "1"}}) {
+        settings.WriteString("File", "UndoDepth", stored);
+        EXPECT_EQ(Pages().undoDepthText, shown) << stored;
+    }
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    } cases[] = {{"1", "1"},      {"20", "20"},  {" 7 ", "7"},   {"0", nullptr},
+                 {"21", nullptr}, {"", nullptr}, {"3x", nullptr}};
+    for (const auto& c : cases) {
+        settings.WriteString("File", "UndoDepth", "5");
+        const std::string before = Ini();
+        OptionPages pages = Pages();
+        pages.undoDepthText = c.typed;
+        pages.always24bit = true;
+        OptionPages::Refusal refusal{OptionPages::kSystemPage, ""};
+        const bool accepted = pages.Accept(settings, home, &refusal);
+        EXPECT_EQ(accepted, c.stored != nullptr) << c.typed;
+        if (accepted) {
+            EXPECT_EQ(settings.GetString("File", "UndoDepth", "?"), c.stored);
+            continue;
+        }
+        EXPECT_EQ(refusal.page, OptionPages::kFilePage) << c.typed;
+        EXPECT_EQ(refusal.field, OptionPages::kUndoDepthField) << c.typed;
+        EXPECT_EQ(refusal.message, "Please enter an integer between 1 and 20.");
+        EXPECT_EQ(Ini(), before) << c.typed;
     }
 }
 
