@@ -543,6 +543,40 @@ static int32_t EncodeInit(void) {
     return AskSettings(target);
 }
 
+static void PutBig32(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)(v >> 24);
+    p[1] = (uint8_t)(v >> 16);
+    p[2] = (uint8_t)(v >> 8);
+    p[3] = (uint8_t)v;
+}
+
+/* libsndfile counts the pad byte after an odd number of sample bytes (8-bit mono) as one more
+ * frame in the COMM and SSND chunks; the true length is written over its count. */
+static int SetAiffLength(const char* path, uint32_t frames, uint32_t frameBytes) {
+    FILE* file = fopen(path, "r+b");
+    if (!file) return 0;
+    uint8_t head[12];
+    int ok = fread(head, 1, 12, file) == 12 && memcmp(head, "FORM", 4) == 0;
+    off_t at = 12;
+    while (ok) {
+        uint8_t chunk[8];
+        if (fseeko(file, at, SEEK_SET) != 0 || fread(chunk, 1, 8, file) != 8) break;
+        const uint32_t size = (uint32_t)chunk[4] << 24 | (uint32_t)chunk[5] << 16 |
+                              (uint32_t)chunk[6] << 8 | chunk[7];
+        uint8_t value[4];
+        if (memcmp(chunk, "COMM", 4) == 0) {
+            PutBig32(value, frames);
+            ok = fseeko(file, at + 10, SEEK_SET) == 0 && fwrite(value, 1, 4, file) == 4;
+        } else if (memcmp(chunk, "SSND", 4) == 0) {
+            /* The offset and block size fields, then the samples. */
+            PutBig32(value, 8 + frames * frameBytes);
+            ok = fseeko(file, at + 4, SEEK_SET) == 0 && fwrite(value, 1, 4, file) == 4;
+        }
+        at += 8 + (off_t)size + (size & 1);
+    }
+    return fclose(file) == 0 && ok;
+}
+
 static int32_t Encode(void) {
     WaveInput wave;
     if (!OpenWave(received.inputPath, &wave)) {
@@ -593,6 +627,17 @@ static int32_t Encode(void) {
     if (sf_close(out) != 0 && ok) {
         TellAbout("\"%s\" cannot be written: %s", received.outputPath, "the file could not be closed.");
         ok = 0;
+    }
+    if (ok && target == kAiff) {
+        const int subtype = info.format & SF_FORMAT_SUBMASK;
+        const uint32_t sampleBytes = subtype == SF_FORMAT_PCM_S8   ? 1
+                                     : subtype == SF_FORMAT_PCM_16 ? 2
+                                     : subtype == SF_FORMAT_PCM_24 ? 3
+                                                                   : 4;
+        if (!SetAiffLength(part, done, wave.channels * sampleBytes)) {
+            TellAbout("\"%s\" cannot be written: %s", received.outputPath, strerror(errno));
+            ok = 0;
+        }
     }
     if (ok && rename(part, received.outputPath) != 0) {
         TellAbout("\"%s\" cannot be written: %s", received.outputPath, strerror(errno));
