@@ -150,11 +150,11 @@ std::vector<FormatConverter::PluginEntry> FormatConverter::ScanPlugins(const Fol
         const bool anyDepth = takesAnyDepth && takesAnyDepth() != 0;
         const auto add = [&](const KfmData* data) {
             if (!data) return;
-            plugins.push_back({path, data->decodes != 0,
-                               ExtensionEntries(std::string(
-                                   data->extensions,
-                                   strnlen(data->extensions, sizeof data->extensions))),
-                               anyDepth});
+            plugins.push_back(
+                {path, data->decodes != 0,
+                 ExtensionEntries(std::string(data->extensions,
+                                              strnlen(data->extensions, sizeof data->extensions))),
+                 anyDepth});
         };
         if (getKfmDataFor) {
             // Both ways: one entry per direction, decoding first.

@@ -68,7 +68,8 @@ TEST_F(DocumentSndfileTest, SaveAsFlacKeeps24BitsAndOpensBackBitForBit) {
     layout.bits = 24;
     layout.rate = 96000;
     std::vector<int32_t> values;
-    for (int32_t i = 0; i < 2 * 9000; ++i) values.push_back((i * 92821) % 8388607 - 4194303);
+    for (int32_t i = 0; i < 2 * 9000; ++i)
+        values.push_back((i * 92821) % 8388607 - 4194303);
     const std::string samples = EncodeInt24(values);
     const std::string path = env.dir / "deep.wav";
     WriteAll(path, MakeWave(layout, samples));

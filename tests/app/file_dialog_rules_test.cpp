@@ -41,9 +41,9 @@ TEST(WaveFileDialogTest, ThePluginsFormatsFollowWaveAndMp3AndTheirTypesGiveTheir
         int type;
         const char* expected;
     } cases[] = {
-        {0, "/m/take.wav"}, {1, "/m/take.mp3"},  {2, "/m/take.flac"}, {3, "/m/take.ogg"},
-        {4, "/m/take.aiff"}, {5, "/m/take.wav"},  // "All Files"
-        {9, "/m/take.wav"},  {-1, "/m/take.wav"},
+        {0, "/m/take.wav"}, {1, "/m/take.mp3"},  {2, "/m/take.flac"},
+        {3, "/m/take.ogg"}, {4, "/m/take.aiff"}, {5, "/m/take.wav"},  // "All Files"
+        {9, "/m/take.wav"}, {-1, "/m/take.wav"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithTypeExtension("/m/take", c.type, filter), c.expected) << c.type;

@@ -16,7 +16,9 @@
 namespace {
 
 void Post(void*, uint32_t, int64_t) {}
-void ShowMessage(void* context, const char*, int32_t) { ++*static_cast<int*>(context); }
+void ShowMessage(void* context, const char*, int32_t) {
+    ++*static_cast<int*>(context);
+}
 
 std::string Scratch(const char* suffix) {
     const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";

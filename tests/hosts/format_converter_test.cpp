@@ -67,7 +67,8 @@ TEST(ExtensionEntriesTest, AListSplitsAtEveryCharacterThatIsNoLetterOrDigit) {
     using Entries = std::vector<std::string>;
     EXPECT_EQ(FormatConverter::ExtensionEntries("mp3"), Entries{"mp3"});
     EXPECT_EQ(FormatConverter::ExtensionEntries("MP3 mp2 ogg"), (Entries{"mp3", "mp2", "ogg"}));
-    EXPECT_EQ(FormatConverter::ExtensionEntries("flac;ogg;;opus;"), (Entries{"flac", "ogg", "opus"}));
+    EXPECT_EQ(FormatConverter::ExtensionEntries("flac;ogg;;opus;"),
+              (Entries{"flac", "ogg", "opus"}));
     EXPECT_EQ(FormatConverter::ExtensionEntries("*.aif, *.AIFF"), (Entries{"aif", "aiff"}));
     EXPECT_EQ(FormatConverter::ExtensionEntries(""), Entries{});
 }
@@ -83,12 +84,12 @@ TEST_F(FormatConverterTest, TheSearchMatchesWholeEntriesOnly) {
         std::string expected;
     };
     const Case cases[] = {
-        {".og", Direction::Decode, ""},      {"p3", Direction::Decode, ""},
-        {".mp", Direction::Decode, ""},      {".fla", Direction::Decode, ""},
-        {".aiffx", Direction::Decode, ""},   {".lac", Direction::Encode, ""},
-        {".FLAC", Direction::Decode, both},  {".flac", Direction::Encode, both},
-        {".aif", Direction::Encode, both},   {".aiff", Direction::Decode, both},
-        {".opus", Direction::Encode, both},  {".oga", Direction::Decode, both},
+        {".og", Direction::Decode, ""},     {"p3", Direction::Decode, ""},
+        {".mp", Direction::Decode, ""},     {".fla", Direction::Decode, ""},
+        {".aiffx", Direction::Decode, ""},  {".lac", Direction::Encode, ""},
+        {".FLAC", Direction::Decode, both}, {".flac", Direction::Encode, both},
+        {".aif", Direction::Encode, both},  {".aiff", Direction::Decode, both},
+        {".opus", Direction::Encode, both}, {".oga", Direction::Decode, both},
         {".mp3", Direction::Encode, ""},
     };
     for (const Case& c : cases) {

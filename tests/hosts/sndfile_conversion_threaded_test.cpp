@@ -50,12 +50,14 @@ std::string Ramp(uint16_t bits, uint32_t frames, uint16_t channels) {
     const size_t samples = size_t(frames) * channels;
     if (bits == 8) {
         std::string bytes(samples, '\0');
-        for (size_t i = 0; i < samples; ++i) bytes[i] = char((i * 37) & 0xFF);
+        for (size_t i = 0; i < samples; ++i)
+            bytes[i] = char((i * 37) & 0xFF);
         return bytes;
     }
     if (bits == 16) {
         std::vector<int16_t> values(samples);
-        for (size_t i = 0; i < samples; ++i) values[i] = int16_t(uint16_t(i * 7919));
+        for (size_t i = 0; i < samples; ++i)
+            values[i] = int16_t(uint16_t(i * 7919));
         values[0] = -32768;
         if (samples > 1) values[1] = 32767;
         return EncodeInt16(values);
@@ -124,9 +126,9 @@ TEST_F(SndfileConversionTest, LosslessFormatsGiveBackEveryBit) {
         size_t magicAt;
     };
     const Case cases[] = {
-        {"take.flac", 16, 2, 44100, "fLaC", 0},  {"take.FLAC", 24, 1, 96000, "fLaC", 0},
-        {"take.flac", 8, 2, 8000, "fLaC", 0},    {"take.aif", 8, 1, 22050, "AIFF", 8},
-        {"take.aiff", 16, 2, 44100, "AIFF", 8},  {"take.aiff", 24, 2, 48000, "AIFF", 8},
+        {"take.flac", 16, 2, 44100, "fLaC", 0}, {"take.FLAC", 24, 1, 96000, "fLaC", 0},
+        {"take.flac", 8, 2, 8000, "fLaC", 0},   {"take.aif", 8, 1, 22050, "AIFF", 8},
+        {"take.aiff", 16, 2, 44100, "AIFF", 8}, {"take.aiff", 24, 2, 48000, "AIFF", 8},
         {"take.aiff", 32, 2, 44100, "AIFC", 8},
     };
     for (const Case& c : cases) {
@@ -156,7 +158,8 @@ TEST_F(SndfileConversionTest, LosslessFormatsGiveBackEveryBit) {
             std::vector<float> in(samples.size() / 4), out(in.size());
             std::memcpy(in.data(), samples.data(), samples.size());
             std::memcpy(out.data(), back.data.data(), back.data.size());
-            for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[i], in[i] / 32768.0f) << i;
+            for (size_t i = 0; i < in.size(); ++i)
+                ASSERT_EQ(out[i], in[i] / 32768.0f) << i;
         } else {
             EXPECT_EQ(back.tag, 1);
             EXPECT_EQ(back.data.size(), samples.size());
@@ -176,9 +179,9 @@ TEST_F(SndfileConversionTest, LossyFormatsKeepTheExactLength) {
         const char* codec;  // the identification header in the first Ogg page
     };
     const Case cases[] = {
-        {"take.ogg", 44100, 44100, 2, "\x01vorbis"},  {"take.oga", 48000, 12345, 1, "\x01vorbis"},
-        {"take.ogg", 22050, 1, 2, "\x01vorbis"},      {"take.opus", 48000, 48000, 2, "OpusHead"},
-        {"take.opus", 16000, 16000, 1, "OpusHead"},   {"take.opus", 48000, 1001, 2, "OpusHead"},
+        {"take.ogg", 44100, 44100, 2, "\x01vorbis"}, {"take.oga", 48000, 12345, 1, "\x01vorbis"},
+        {"take.ogg", 22050, 1, 2, "\x01vorbis"},     {"take.opus", 48000, 48000, 2, "OpusHead"},
+        {"take.opus", 16000, 16000, 1, "OpusHead"},  {"take.opus", 48000, 1001, 2, "OpusHead"},
         {"take.opus", 8000, 1, 1, "OpusHead"},
     };
     for (const Case& c : cases) {
@@ -235,8 +238,8 @@ TEST_F(SndfileConversionTest, EachFormatAsksForItsOwnSettingAndTheChoiceReachesT
         int32_t smaller;
     };
     const Case cases[] = {
-        {"take.flac", 44100, "FLAC Settings", "Compression level (0 fastest, 8 smallest)", 9, 5,
-         0, 8},
+        {"take.flac", 44100, "FLAC Settings", "Compression level (0 fastest, 8 smallest)", 9, 5, 0,
+         8},
         {"take.ogg", 44100, "Ogg Vorbis Settings", "Quality (0 smallest, 10 best)", 11, 4, 10, 0},
         {"take.opus", 48000, "Opus Settings", "Bitrate per channel (kbit/s)", 12, 6, 11, 0},
     };
@@ -246,9 +249,8 @@ TEST_F(SndfileConversionTest, EachFormatAsksForItsOwnSettingAndTheChoiceReachesT
         WriteTones("in.wav", c.rate * 2, 2, c.rate);
         uintmax_t sizes[2] = {0, 0};
         for (const int32_t entry : {c.larger, c.smaller}) {
-            env.ui.QueuePluginDialog([entry](PluginDialog& dialog) {
-                dialog.fields.at(0).selected = entry;
-            });
+            env.ui.QueuePluginDialog(
+                [entry](PluginDialog& dialog) { dialog.fields.at(0).selected = entry; });
             ASSERT_EQ(Convert(Work("in.wav"), Work(c.name), Direction::Encode),
                       ConvertOutcome::Ran);
             sizes[entry == c.smaller] = std::filesystem::file_size(Work(c.name));
@@ -288,7 +290,8 @@ TEST_F(SndfileConversionTest, ABrokenOrCutOffFileIsToldAndLeavesNoWave) {
         ASSERT_EQ(Save(Work("in.wav"), name), ConvertOutcome::Ran);
         const std::string whole = ReadAll(Work(name));
         std::string damaged = whole;
-        for (size_t i = whole.size() / 3; i < whole.size() / 3 + 64; ++i) damaged[i] = char(i * 13);
+        for (size_t i = whole.size() / 3; i < whole.size() / 3 + 64; ++i)
+            damaged[i] = char(i * 13);
         struct Variant {
             const char* what;
             std::string bytes;
@@ -365,9 +368,9 @@ TEST_F(SndfileConversionTest, SoxAgreesOnTheFiles) {
 
 TEST_F(SndfileConversionTest, AFileOfMoreThanTwoChannelsIsToldAndNotOpened) {
     const std::string path = Work("surround.flac");
-    ASSERT_EQ(std::system(("sox -q -n -c 6 -r 44100 -b 16 '" + path + "' synth 0.1 sine 440")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("sox -q -n -c 6 -r 44100 -b 16 '" + path + "' synth 0.1 sine 440").c_str()),
+        0);
     EXPECT_EQ(Convert(path, Work("back.wav"), Direction::Decode), ConvertOutcome::Refused);
     EXPECT_FALSE(std::filesystem::exists(Work("back.wav")));
     EXPECT_EQ(Stops(), std::vector<std::string>{

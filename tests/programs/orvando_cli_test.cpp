@@ -282,9 +282,9 @@ TEST_F(BatchTest, APluginThatDoesNotStartEndsTheRunWithStatusOne) {
 // The other formats open and save as MP3 does; encode answers their settings dialogs.
 TEST_F(BatchTest, OpenAndSaveTakeTheFormatsOfTheFileFormatPlugins) {
     Staircase(1000);
-    const CliRun run = Statements({"open take.wav", "select 0 100", "do delete",
-                                   "encode 8", "save take.flac", "save take.aif",
-                                   "open take.flac", "info", "open take.aif", "info"});
+    const CliRun run =
+        Statements({"open take.wav", "select 0 100", "do delete", "encode 8", "save take.flac",
+                    "save take.aif", "open take.flac", "info", "open take.aif", "info"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, Info(900, 0, 0, false) + Info(900, 0, 0, false));
@@ -368,10 +368,9 @@ TEST_F(BatchTest, CommandLineErrorsEndWithStatusTwo) {
     }
     const CliRun help = RawCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* statement :
-         {"open PATH", "select START END", "clipboard PATH", "do NAME", "effect NAME",
-          "analyse NAME", "format BITS CHANNELS", "mp3 MODE BITRATE", "encode VALUE", "save PATH",
-          "undo", "info"})
+    for (const char* statement : {"open PATH", "select START END", "clipboard PATH", "do NAME",
+                                  "effect NAME", "analyse NAME", "format BITS CHANNELS",
+                                  "mp3 MODE BITRATE", "encode VALUE", "save PATH", "undo", "info"})
         EXPECT_NE(help.out.find(statement), std::string::npos) << statement;
 }
 

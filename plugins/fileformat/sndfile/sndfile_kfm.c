@@ -37,7 +37,7 @@ typedef enum Target { kNoTarget, kFlac, kVorbis, kOpus, kAiff } Target;
 
 /* How the samples of a wave are stored. */
 typedef enum Encoding {
-    kUInt8,    /* 8-bit, offset by 128 */
+    kUInt8, /* 8-bit, offset by 128 */
     kInt16,
     kInt24,
     kFloat16,  /* format 1 with 32 bits: the editor's own floats, 32768 = full scale */
@@ -48,8 +48,7 @@ typedef enum Encoding {
 static const int kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
 
 static const char* const kLevels[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
-static const char* const kQualities[] = {"0", "1", "2", "3", "4", "5",
-                                         "6", "7", "8", "9", "10"};
+static const char* const kQualities[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 static const char* const kBitrateTexts[] = {"6",  "12", "16",  "24",  "32",  "48",
                                             "64", "96", "128", "160", "192", "256"};
 static const int kBitrates[] = {6, 12, 16, 24, 32, 48, 64, 96, 128, 160, 192, 256};
@@ -66,7 +65,9 @@ static int32_t choice;
 
 /* ---- messages ---- */
 
-static void Tell(const char* text) { HostShowMessage(received.window, text, HOST_ICON_STOP); }
+static void Tell(const char* text) {
+    HostShowMessage(received.window, text, HOST_ICON_STOP);
+}
 
 /* The file's name without its folder, for messages. */
 static const char* NameOf(const char* path) {
@@ -99,8 +100,12 @@ static void Put32(uint8_t* p, uint32_t v) {
     Put16(p + 2, v >> 16);
 }
 
-static uint32_t Get16(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
-static uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
+static uint32_t Get16(const uint8_t* p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8);
+}
+static uint32_t Get32(const uint8_t* p) {
+    return Get16(p) | (Get16(p + 2) << 16);
+}
 
 static uint32_t BytesOf(Encoding encoding) {
     switch (encoding) {
@@ -115,7 +120,9 @@ static uint32_t BytesOf(Encoding encoding) {
     }
 }
 
-static int IsFloat(Encoding encoding) { return encoding == kFloat16 || encoding == kFloatUnit; }
+static int IsFloat(Encoding encoding) {
+    return encoding == kFloat16 || encoding == kFloatUnit;
+}
 
 /* The 44-byte header of a wave; floats are written as format 3, readable everywhere. */
 static void MakeHeader(uint8_t* h, Encoding encoding, uint32_t channels, uint32_t rate,
@@ -271,8 +278,9 @@ static int AiffCutOff(const char* path) {
     int cut = 0;
     if (fread(head, 1, 12, file) == 12 && memcmp(head, "FORM", 4) == 0 &&
         fseeko(file, 0, SEEK_END) == 0) {
-        const uint64_t claimed = ((uint64_t)head[4] << 24 | (uint64_t)head[5] << 16 |
-                                  (uint64_t)head[6] << 8 | head[7]) + 8;
+        const uint64_t claimed =
+            ((uint64_t)head[4] << 24 | (uint64_t)head[5] << 16 | (uint64_t)head[6] << 8 | head[7]) +
+            8;
         const off_t size = ftello(file);
         cut = size >= 0 && claimed > (uint64_t)size;
     }
@@ -292,8 +300,8 @@ static SNDFILE* OpenForeign(const char* path, SF_INFO* info) {
     /* Without a last page that gives the length, an Ogg stream was cut off. */
     if (info->frames == SF_COUNT_MAX || info->frames < 0 ||
         (major == SF_FORMAT_AIFF && AiffCutOff(path))) {
-        TellAbout("\"%s\" ends early: the file is damaged or was not written to its end.",
-                  path, NULL);
+        TellAbout("\"%s\" ends early: the file is damaged or was not written to its end.", path,
+                  NULL);
     } else if (info->channels < 1 || info->channels > 2) {
         char detail[32];
         snprintf(detail, sizeof detail, "%d", info->channels);
@@ -314,8 +322,8 @@ static SNDFILE* OpenForeign(const char* path, SF_INFO* info) {
 }
 
 /* Converts a block of samples read from libsndfile into the wave's bytes. */
-static void EncodeBlock(Encoding encoding, const int32_t* ints, const float* floats,
-                        size_t samples, uint8_t* out) {
+static void EncodeBlock(Encoding encoding, const int32_t* ints, const float* floats, size_t samples,
+                        uint8_t* out) {
     for (size_t i = 0; i < samples; ++i) {
         switch (encoding) {
             case kUInt8:
@@ -357,10 +365,9 @@ static int32_t Decode(void) {
     if (!in) return 1;
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     const Encoding encoding = DecodedEncoding(info.format);
-    const int exactIntegers = encoding != kFloatUnit && (subtype == SF_FORMAT_PCM_S8 ||
-                                                         subtype == SF_FORMAT_PCM_U8 ||
-                                                         subtype == SF_FORMAT_PCM_16 ||
-                                                         subtype == SF_FORMAT_PCM_24);
+    const int exactIntegers =
+        encoding != kFloatUnit && (subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 ||
+                                   subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24);
     const uint32_t channels = (uint32_t)info.channels;
     const uint32_t total = (uint32_t)info.frames;
     FILE* out = fopen(received.outputPath, "wb");
@@ -625,7 +632,8 @@ static int32_t Encode(void) {
     fclose(wave.file);
     if (!ok) TellAbout("\"%s\" cannot be written: %s", received.outputPath, Reason(out));
     if (sf_close(out) != 0 && ok) {
-        TellAbout("\"%s\" cannot be written: %s", received.outputPath, "the file could not be closed.");
+        TellAbout("\"%s\" cannot be written: %s", received.outputPath,
+                  "the file could not be closed.");
         ok = 0;
     }
     if (ok && target == kAiff) {
@@ -669,9 +677,13 @@ KFM_EXPORT KfmData* GetKfmDataFor(int32_t decodes) {
     return decoding ? &decodeData : &encodeData;
 }
 
-KFM_EXPORT KfmData* GetKfmData(void) { return GetKfmDataFor(1); }
+KFM_EXPORT KfmData* GetKfmData(void) {
+    return GetKfmDataFor(1);
+}
 
-KFM_EXPORT int32_t KfmTakesAnyDepth(void) { return 1; }
+KFM_EXPORT int32_t KfmTakesAnyDepth(void) {
+    return 1;
+}
 
 KFM_EXPORT int32_t Init(KfmInit* init) {
     if (!init) return 0;
