@@ -288,9 +288,82 @@ static int AiffCutOff(const char* path) {
     return cut;
 }
 
+/* The Ogg pages' checksum: CRC-32 with the polynomial 0x04C11DB7, most significant bit first,
+ * from 0, without a final inversion. */
+static uint32_t OggCrc(uint32_t crc, const uint8_t* bytes, size_t size) {
+    static uint32_t table[256];
+    if (table[1] == 0) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int bit = 0; bit < 8; ++bit) r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            table[i] = r;
+        }
+    }
+    for (size_t i = 0; i < size; ++i) crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[i]) & 0xFF];
+    return crc;
+}
+
+typedef enum OggState { kOggWhole, kOggCutOff, kOggDamaged, kOggNone } OggState;
+
+/* Walks an Ogg file's pages: every one complete and with its checksum, the last one ending
+ * its stream. libsndfile would open a cut-off stream as far as it goes, and gives up on some
+ * damaged headers without freeing what it took for them. */
+static OggState CheckOgg(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (!file) return kOggNone;
+    static uint8_t page[27 + 255 + 255 * 255];
+    OggState state = kOggNone;
+    int pages = 0;
+    int ended = 0;
+    for (;;) {
+        const size_t head = fread(page, 1, 27, file);
+        if (head == 0) {
+            state = pages == 0 ? kOggNone : ended ? kOggWhole : kOggCutOff;
+            break;
+        }
+        if (head < 27 || memcmp(page, "OggS", 4) != 0) {
+            state = pages == 0 ? kOggNone : head < 27 ? kOggCutOff : kOggDamaged;
+            break;
+        }
+        const size_t segments = page[26];
+        if (fread(page + 27, 1, segments, file) != segments) {
+            state = kOggCutOff;
+            break;
+        }
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += page[27 + i];
+        const size_t size = 27 + segments + body;
+        if (fread(page + 27 + segments, 1, body, file) != body) {
+            state = kOggCutOff;
+            break;
+        }
+        const uint32_t stored = Get32(page + 22);
+        memset(page + 22, 0, 4);
+        if (page[4] != 0 || OggCrc(0, page, size) != stored) {
+            state = kOggDamaged;
+            break;
+        }
+        ++pages;
+        ended = (page[5] & 0x04) != 0;
+    }
+    fclose(file);
+    return state;
+}
+
 /* Opens the foreign file for reading, or tells why it cannot be opened and returns NULL. */
 static SNDFILE* OpenForeign(const char* path, SF_INFO* info) {
     memset(info, 0, sizeof *info);
+    switch (CheckOgg(path)) {
+        case kOggCutOff:
+            TellAbout("\"%s\" ends early: the file is damaged or was not written to its end.",
+                      path, NULL);
+            return NULL;
+        case kOggDamaged:
+            TellAbout("\"%s\" is damaged: %s", path, "a page of the Ogg stream fails its check.");
+            return NULL;
+        default:
+            break;
+    }
     SNDFILE* file = sf_open(path, SFM_READ, info);
     if (!file) {
         TellAbout("\"%s\" cannot be opened: %s", path, Reason(NULL));
