@@ -168,6 +168,28 @@ TEST_F(SndfileConversionTest, LosslessFormatsGiveBackEveryBit) {
     }
 }
 
+// FLAC holds no floats: the editor's 32-bit waves go in as 24 bits, clipped at full scale.
+TEST_F(SndfileConversionTest, FloatsGoIntoFlacAs24BitsAndClip) {
+    const std::vector<float> values = {0.0f,     16384.0f, -16384.0f, 0.5f, -12345.25f,
+                                       40000.0f, -40000.0f, 32767.0f};  // in 16-bit scale
+    WaveLayout layout;
+    layout.channels = 2;
+    layout.bits = 32;
+    WriteFile("in.wav", MakeWave(layout, EncodeFloat(values)));
+    ASSERT_EQ(Save(Work("in.wav"), "take.flac"), ConvertOutcome::Ran);
+    ASSERT_EQ(Convert(Work("take.flac"), Work("back.wav"), Direction::Decode), ConvertOutcome::Ran);
+    const Wave back = ReadWave(Work("back.wav"));
+    ASSERT_EQ(back.bits, 24);
+    ASSERT_EQ(back.data.size(), values.size() * 3);
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        const auto* p = reinterpret_cast<const uint8_t*>(back.data.data()) + 3 * i;
+        const int32_t sample = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+        const double expected = std::clamp(double(values[i]) * 256.0, -8388608.0, 8388607.0);
+        EXPECT_NEAR(sample, expected, 1.0);
+    }
+}
+
 // Vorbis and Opus add samples before (Opus's pre-skip) and after (the last packet's padding);
 // what comes back has the length that went in, at any length and rate they hold.
 TEST_F(SndfileConversionTest, LossyFormatsKeepTheExactLength) {
