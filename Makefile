@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
 PACKAGES := cmake ninja-build g++ clang clang-tidy pkg-config libgtest-dev libbenchmark-dev sox time \
-  libmpg123-dev libmp3lame-dev lame mpg123 \
+  libmpg123-dev libmp3lame-dev lame mpg123 libsndfile1-dev \
   qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth fonts-ipafont-gothic \
   portaudio19-dev libasound2-dev pulseaudio pulseaudio-utils libasound2-plugins alsa-utils \
   appstream desktop-file-utils groff-base mandoc

@@ -93,7 +93,8 @@ bool FileCommands::SameFile(const std::string& a, const std::string& b) {
 
 void FileCommands::OpenWithDialog(const std::string& folder) {
     FileDialogRequest request = WaveDialog(false, folder);
-    request.filter = kWaveMp3Filter;
+    request.filter = ConvertibleFilter(
+        FormatConverter::Extensions(doc_.services_.folders, FormatConverter::Direction::Decode));
     const auto file = doc_.services_.ui->AskFile(request);
     if (file) OpenPath(file->path);
 }
@@ -221,7 +222,8 @@ void FileCommands::Save() {
 void FileCommands::SaveAs() {
     WaveFormatInfo& format = doc_.store_.Format();
     FileDialogRequest request = WaveDialog(true, std::string());
-    request.filter = kWaveMp3Filter;
+    request.filter = ConvertibleFilter(
+        FormatConverter::Extensions(doc_.services_.folders, FormatConverter::Direction::Encode));
     request.fileName = doc_.title_;
     request.overwritePrompt = true;
     request.showFormat = true;
@@ -230,7 +232,8 @@ void FileCommands::SaveAs() {
     request.rate = format.GetRate();
     const auto file = doc_.services_.ui->AskFile(request);
     if (!file) return;
-    SaveTo(WithTypeExtension(file->path, file->typeIndex), true, file->bits, file->channels);
+    SaveTo(WithTypeExtension(file->path, file->typeIndex, request.filter), true, file->bits,
+           file->channels);
 }
 
 void FileCommands::SaveTo(const std::string& target, bool changeFormat, uint32_t bits,
@@ -265,7 +268,9 @@ void FileCommands::SaveTo(const std::string& target, bool changeFormat, uint32_t
 
 bool FileCommands::SaveConverted(const std::string& target) {
     std::string source = doc_.store_.GetVersionPath(WaveStore::Version::Current);
-    const bool copy16 = doc_.store_.Format().GetBits() > 23;
+    // A plug-in that reads any depth (FLAC, AIFF) keeps 24 bits and floats as they are.
+    const bool copy16 = doc_.store_.Format().GetBits() > 23 &&
+                        !FormatConverter::TakesAnyDepth(doc_.services_.folders, target);
     if (copy16) {
         // The encoders take 16-bit waves: a 16-bit copy goes through the temp file.
         CopyRequest request = StoreCopyRequest(doc_.store_, doc_.store_.GetTempPath(), true);

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -131,14 +132,11 @@ FormatConverter::FormatConverter(const Services& services, JobProgress& dialog)
 
 FormatConverter::~FormatConverter() = default;
 
-std::string FormatConverter::FindPlugin(const Folders& folders, const std::string& extension,
-                                        Direction direction) {
-    std::string wanted = Lower(extension);
-    if (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
-    if (wanted.empty()) return {};
+std::vector<FormatConverter::PluginEntry> FormatConverter::ScanPlugins(const Folders& folders) {
+    std::vector<PluginEntry> plugins;
     std::error_code error;
     std::filesystem::directory_iterator entries(folders.InProgram(kPluginFolder), error);
-    if (error) return {};
+    if (error) return plugins;
     for (const std::filesystem::directory_entry& entry : entries) {
         // Ordinary files, or links to them; folders and the rest are no plug-ins.
         if (!entry.is_regular_file(error)) continue;
@@ -147,24 +145,98 @@ std::string FormatConverter::FindPlugin(const Folders& folders, const std::strin
         Library library;
         if (!library.Open(path)) continue;
         const auto getKfmData = library.Function<GetKfmDataFunction>("GetKfmData");
-        const KfmData* data = getKfmData ? getKfmData() : nullptr;
-        if (!data) continue;
-        const bool decodes = data->decodes != 0;
-        const std::string handled =
-            decodes == (direction == Direction::Decode)
-                ? Lower(std::string(data->extensions,
-                                    strnlen(data->extensions, sizeof data->extensions)))
-                : std::string();
-        if (handled.find(wanted) != std::string::npos) return path;
+        const auto getKfmDataFor = library.Function<GetKfmDataForFunction>("GetKfmDataFor");
+        const auto takesAnyDepth = library.Function<KfmTakesAnyDepthFunction>("KfmTakesAnyDepth");
+        const bool anyDepth = takesAnyDepth && takesAnyDepth() != 0;
+        const auto add = [&](const KfmData* data) {
+            if (!data) return;
+            plugins.push_back(
+                {path, data->decodes != 0,
+                 ExtensionEntries(std::string(data->extensions,
+                                              strnlen(data->extensions, sizeof data->extensions))),
+                 anyDepth});
+        };
+        if (getKfmDataFor) {
+            // Both ways: one entry per direction, decoding first.
+            add(getKfmDataFor(1));
+            add(getKfmDataFor(0));
+        } else if (getKfmData) {
+            add(getKfmData());
+        }
     }
+    return plugins;
+}
+
+std::vector<std::string> FormatConverter::ExtensionEntries(const std::string& list) {
+    std::vector<std::string> entries;
+    std::string entry;
+    for (const char c : Lower(list) + ' ') {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            entry += c;
+        } else if (!entry.empty()) {
+            entries.push_back(entry);
+            entry.clear();
+        }
+    }
+    return entries;
+}
+
+namespace {
+
+// `extension` with one leading dot stripped, lower-cased.
+std::string Wanted(const std::string& extension) {
+    std::string wanted = Lower(extension);
+    if (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
+    return wanted;
+}
+
+bool Lists(const std::vector<std::string>& entries, const std::string& wanted) {
+    return !wanted.empty() && std::find(entries.begin(), entries.end(), wanted) != entries.end();
+}
+
+}  // namespace
+
+std::string FormatConverter::FindPlugin(const Folders& folders, const std::string& extension,
+                                        Direction direction) {
+    const std::string wanted = Wanted(extension);
+    for (const PluginEntry& plugin : ScanPlugins(folders))
+        if (plugin.decodes == (direction == Direction::Decode) && Lists(plugin.extensions, wanted))
+            return plugin.path;
     return {};
+}
+
+bool FormatConverter::Converts(const Folders& folders, const std::string& extension) {
+    const std::string wanted = Wanted(extension);
+    if (wanted == "mp3") return true;
+    for (const PluginEntry& plugin : ScanPlugins(folders))
+        if (Lists(plugin.extensions, wanted)) return true;
+    return false;
+}
+
+std::vector<std::string> FormatConverter::Extensions(const Folders& folders, Direction direction) {
+    std::vector<std::string> extensions;
+    for (const PluginEntry& plugin : ScanPlugins(folders)) {
+        if (plugin.decodes != (direction == Direction::Decode)) continue;
+        for (const std::string& extension : plugin.extensions)
+            if (extension != "wav" && !Lists(extensions, extension))
+                extensions.push_back(extension);
+    }
+    return extensions;
+}
+
+bool FormatConverter::TakesAnyDepth(const Folders& folders, const std::string& target) {
+    const std::string wanted = Wanted(ExtensionOf(target));
+    for (const PluginEntry& plugin : ScanPlugins(folders))
+        if (!plugin.decodes && Lists(plugin.extensions, wanted)) return plugin.anyDepth;
+    return false;
 }
 
 ConvertOutcome FormatConverter::Convert(const std::string& input, const std::string& output,
                                         Direction direction) {
     const std::string extension = ExtensionOf(direction == Direction::Decode ? input : output);
-    // Only MP3, whatever else the plug-ins in the folder would take.
-    if (extension != ".mp3") throw OrvandoError("変換できません。");
+    // MP3, and whatever else a plug-in in the folder declares in either direction.
+    if (extension.empty() || !Converts(services_.folders, extension))
+        throw OrvandoError("変換できません。");
     const std::string path = FindPlugin(services_.folders, extension, direction);
     if (path.empty()) throw OrvandoError("Kfmがみつかりません。");
     if (!library_.Open(path)) throw OrvandoError("Kfmがロードできません。");
@@ -175,7 +247,11 @@ ConvertOutcome FormatConverter::Convert(const std::string& input, const std::str
         library_.Close();
         throw OrvandoError("Kfmが壊れている可能性があります。");
     }
-    getKfmData();
+    // A plug-in that goes both ways is told the direction of this conversion.
+    if (const auto getKfmDataFor = library_.Function<GetKfmDataForFunction>("GetKfmDataFor"))
+        getKfmDataFor(direction == Direction::Decode ? 1 : 0);
+    else
+        getKfmData();
 
     // The plug-in's own handle: the one dlopen gave library_, asked for again without
     // loading anything, and given back at once (library_ keeps it loaded).

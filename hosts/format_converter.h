@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/platform/library.h"
 #include "core/platform/services.h"
@@ -45,19 +46,43 @@ class FormatConverter {
     FormatConverter& operator=(const FormatConverter&) = delete;
 
     // Converts input into output: the extension of the input when decoding, of the output
-    // when encoding, picks the plug-in; only ".mp3" is converted. Raises OrvandoError with
+    // when encoding, picks the plug-in; ".mp3" and the extensions the plug-ins in Kfm/
+    // declare are converted (Converts). Raises OrvandoError with
     // "変換できません。", "Kfmがみつかりません。", "Kfmがロードできません。" or
     // "Kfmが壊れている可能性があります。".
     ConvertOutcome Convert(const std::string& input, const std::string& output,
                            Direction direction);
 
     // The full path of the first plug-in in Kfm/ (in the order the folder lists them) whose
-    // extensions contain `extension` (one leading dot stripped, case ignored) and which goes
-    // in `direction`; empty when none does. Every candidate is loaded and freed again.
+    // extension list has `extension` as one of its entries (one leading dot stripped, case
+    // ignored) and which goes in `direction`; empty when none does. Every candidate is
+    // loaded and freed again.
     static std::string FindPlugin(const Folders& folders, const std::string& extension,
                                   Direction direction);
+    // Whether the host converts files of `extension` (with or without its dot): ".mp3"
+    // always, as the open and save commands always offered it, and every entry of a plug-in's
+    // extension list, whichever way the plug-in goes.
+    static bool Converts(const Folders& folders, const std::string& extension);
+    // The extensions (lower-case, without the dot) the plug-ins in Kfm/ convert in
+    // `direction`, each once, in the order of the folder and of each plug-in's list.
+    static std::vector<std::string> Extensions(const Folders& folders, Direction direction);
+    // Whether the encoding plug-in that would save `target` reads waves of any depth
+    // (KfmTakesAnyDepth): then it is handed the wave as it is, not a 16-bit copy.
+    static bool TakesAnyDepth(const Folders& folders, const std::string& target);
+    // The entries of an extension list, lower-cased: the list is split at every character
+    // that is neither a letter nor a digit ("flac;ogg", "MP3 mp2" and "aif,aiff" all work).
+    static std::vector<std::string> ExtensionEntries(const std::string& list);
 
   private:
+    // One direction of one plug-in in Kfm/; a plug-in that goes both ways gives two.
+    struct PluginEntry {
+        std::string path;
+        bool decodes;
+        std::vector<std::string> extensions;
+        bool anyDepth;
+    };
+    static std::vector<PluginEntry> ScanPlugins(const Folders& folders);
+
     Services services_;
     JobProgress& dialog_;
     Library library_;

@@ -64,7 +64,24 @@ KFM_EXPORT int32_t Init(KfmInit* init);
  * not look at it. Worker thread. */
 KFM_EXPORT int32_t Process(void);
 
+/* Optional exports, looked up by name; the host does without them.
+ *
+ * A plug-in that converts both ways exports GetKfmDataFor: the record of one direction
+ * (decodes nonzero: its format into a wave; 0: a wave into its format). The host calls it in
+ * place of GetKfmData with the direction it searches or converts in; the Init and Process that
+ * follow in the same load work in the direction last asked for. Its GetKfmData hands out the
+ * decoding record, so a host that knows only the three calls still opens files with it.
+ *
+ * An encoding plug-in that reads every wave the editor writes as it is (8, 16 and 24-bit
+ * integers, 32-bit floats: format 1 with floats in 16-bit scale, or format 3 in unit scale)
+ * exports KfmTakesAnyDepth returning nonzero; the host then hands it the wave at its own depth
+ * in place of a 16-bit copy. */
+KFM_EXPORT KfmData* GetKfmDataFor(int32_t decodes);
+KFM_EXPORT int32_t KfmTakesAnyDepth(void);
+
 typedef KfmData* (*GetKfmDataFunction)(void);
+typedef KfmData* (*GetKfmDataForFunction)(int32_t decodes);
+typedef int32_t (*KfmTakesAnyDepthFunction)(void);
 typedef int32_t (*KfmInitFunction)(KfmInit* init);
 typedef int32_t (*KfmProcessFunction)(void);
 

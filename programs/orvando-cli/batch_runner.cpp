@@ -52,6 +52,9 @@ bool BatchRunner::Run(const Statement& statement) {
         case Kind::kMp3:
             ui_.SetMp3(statement.mp3);
             break;
+        case Kind::kEncode:
+            ui_.SetEncode(statement.encode);
+            break;
         case Kind::kInfo:
             Info();
             break;

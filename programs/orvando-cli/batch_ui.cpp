@@ -28,6 +28,9 @@ PluginDialog::Field* ListWith(PluginDialog& dialog, const std::string& item) {
     return nullptr;
 }
 
+// The title of the MP3 encoder's settings dialog, which the mp3 statement answers.
+constexpr const char* kMp3DialogTitle = "午後のこ～だ設定";
+
 void Select(PluginDialog::Field& list, const std::string& item) {
     list.selected = int(std::find(list.items.begin(), list.items.end(), item) - list.items.begin());
 }
@@ -141,11 +144,24 @@ bool BatchUi::RunEffectDialog(EffectDialogRequest& request) {
 
 bool BatchUi::RunPluginDialog(PluginDialog& dialog) {
     std::optional<Mp3Answer> mp3;
+    std::optional<std::string> encode;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         mp3 = mp3_;
+        encode = encode_;
     }
-    // Without an mp3 statement the dialog's own presets are the answer.
+    // An mp3 statement answers the MP3 encoder's dialog, an encode statement the others';
+    // without one the dialog's own presets are the answer.
+    if (dialog.title != kMp3DialogTitle) {
+        if (!encode) return true;
+        PluginDialog::Field* list = ListWith(dialog, *encode);
+        if (!list) {
+            Error("\"" + dialog.title + "\" offers no \"" + *encode + "\"");
+            return false;
+        }
+        Select(*list, *encode);
+        return true;
+    }
     if (!mp3) return true;
     PluginDialog::Field* modes = ListWith(dialog, mp3->mode);
     const std::string bitrate = std::to_string(mp3->bitrate);
@@ -223,6 +239,11 @@ void BatchUi::ShowProgress(int64_t percent) {
     bar += std::to_string(p) + "%";
     std::fputs(bar.c_str(), err_);
     std::fflush(err_);
+}
+
+void BatchUi::SetEncode(std::string entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    encode_ = std::move(entry);
 }
 
 void BatchUi::SetMp3(Mp3Answer answer) {

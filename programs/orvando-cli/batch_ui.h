@@ -93,8 +93,11 @@ class BatchUi : public UiPort {
     void Print(const std::string& line);
     // cmd::kProgress: the percent of the running job.
     void ShowProgress(int64_t percent);
-    // The answer of every later encoder settings dialog.
+    // The answer of every later MP3 encoder settings dialog.
     void SetMp3(Mp3Answer answer);
+    // The answer of every later settings dialog of the other encoders (FLAC, Ogg Vorbis,
+    // Opus): the list entry of that text.
+    void SetEncode(std::string entry);
 
   private:
     void ClearBarLocked();
@@ -106,6 +109,7 @@ class BatchUi : public UiPort {
     mutable std::mutex mutex_;
     Answers answers_;
     std::optional<Mp3Answer> mp3_;
+    std::optional<std::string> encode_;
     bool stopShown_ = false;
     int barPercent_ = -1;  // drawn percent, or -1: no bar on the line
     QueuePoster* posts_ = nullptr;

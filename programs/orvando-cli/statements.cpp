@@ -429,6 +429,16 @@ Statement ParseMp3(const Words& args) {
     return statement;
 }
 
+Statement ParseEncode(const Words& args) {
+    ExpectCount(args, 1, 1, "encode VALUE");
+    const auto value = Integer(args[0]);
+    if (!value || *value < 0)
+        throw UsageError("not an encoder setting: " + Quoted(args[0]) + " (a number)");
+    Statement statement = OfKind(Kind::kEncode);
+    statement.encode = std::to_string(*value);
+    return statement;
+}
+
 Statement Parse(const Words& words, const StatementContext& context) {
     const std::string keyword = Lowered(words.front());
     const Words args(words.begin() + 1, words.end());
@@ -489,6 +499,7 @@ Statement Parse(const Words& words, const StatementContext& context) {
         return statement;
     }
     if (keyword == "mp3") return ParseMp3(args);
+    if (keyword == "encode") return ParseEncode(args);
     if (keyword == "save") {
         if (args.size() != 1 && args.size() != 3)
             throw UsageError("usage: save PATH [BITS CHANNELS]");
@@ -581,7 +592,8 @@ std::string StatementHelp() {
     return R"(Statements, one per -e or per line of SCRIPT ("#" starts a comment; paths and texts
 may be double-quoted). Each one returns when the jobs it started have ended.
 
-  open PATH                    File > Open (MP3 through the file-format plug-ins)
+  open PATH                    File > Open (MP3, FLAC, Ogg Vorbis, Opus and AIFF through
+                               the file-format plug-ins)
   new                          File > New
   select START END [left|both|right]
                                the selection; positions are frame numbers or times
@@ -610,7 +622,13 @@ may be double-quoted). Each one returns when the jobs it started have ended.
   mp3 MODE BITRATE [psy]       the MP3 encoder's settings for later saves: MODE mono,
                                stereo, joint, mid-side or dual; BITRATE 32 ... 320; psy for
                                psycho-acoustic analysis (default: joint 128, off)
-  save PATH [BITS CHANNELS]    Save As; the type follows PATH's extension (.wav, .mp3)
+  encode VALUE                 the other encoders' setting for later saves: FLAC's
+                               compression level 0 ... 8 (default 5), Ogg Vorbis's quality
+                               0 ... 10 (default 4), Opus's bitrate per channel in kbit/s:
+                               6, 12, 16, 24, 32, 48, 64, 96, 128, 160, 192 or 256
+                               (default 64)
+  save PATH [BITS CHANNELS]    Save As; the type follows PATH's extension (.wav, .mp3,
+                               .flac, .ogg, .oga, .opus, .aif, .aiff)
   undo | redo                  Undo | Redo
   info                         prints length=N rate=N bits=N channels=N version=N top=N
                                modified=0|1

@@ -37,6 +37,7 @@ struct Statement {
         kMarkAdd,
         kMarkClear,
         kMp3,
+        kEncode,
         kInfo,
     };
     Kind kind = Kind::kCommand;
@@ -51,6 +52,7 @@ struct Statement {
     bool on = false;         // kLock: the lock's new state
     bool toggle = false;     // kLock: the other state instead (the menu command)
     Mp3Answer mp3;           // kMp3
+    std::string encode;      // kEncode: the entry to pick in the other encoders' dialogs
 };
 
 // What statements are read against: the document's effect table (effect and analysis

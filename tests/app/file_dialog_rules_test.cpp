@@ -30,6 +30,26 @@ TEST(WaveFileDialogTest, ANameWithoutExtensionTakesTheChosenTypes) {
     for (const auto& c : cases) EXPECT_EQ(WithTypeExtension(c.path, c.type), c.expected) << c.path;
 }
 
+TEST(WaveFileDialogTest, ThePluginsFormatsFollowWaveAndMp3AndTheirTypesGiveTheirExtension) {
+    EXPECT_EQ(ConvertibleFilter({}), kWaveMp3Filter);
+    // MP3 keeps its place, and a wave is no foreign format.
+    const std::string filter = ConvertibleFilter({"flac", "mp3", "wav", "ogg", "aiff"});
+    EXPECT_EQ(filter,
+              "PCM Wave File (*.wav)|*.wav|MP3 File (*.mp3)|*.mp3|FLAC File (*.flac)|*.flac|"
+              "OGG File (*.ogg)|*.ogg|AIFF File (*.aiff)|*.aiff|All Files (*.*)|*.*||");
+    const struct {
+        int type;
+        const char* expected;
+    } cases[] = {
+        {0, "/m/take.wav"}, {1, "/m/take.mp3"},  {2, "/m/take.flac"},
+        {3, "/m/take.ogg"}, {4, "/m/take.aiff"}, {5, "/m/take.wav"},  // "All Files"
+        {9, "/m/take.wav"}, {-1, "/m/take.wav"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithTypeExtension("/m/take", c.type, filter), c.expected) << c.type;
+    EXPECT_EQ(WithTypeExtension("/m/take.opus", 2, filter), "/m/take.opus");
+}
+
 TEST(WaveFileDialogTest, WaveDialogsProposeAndTakeOnlyWaveNames) {
     const struct {
         const char* title;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -62,6 +63,96 @@ TEST_F(FormatConverterTest, TheSearchMatchesExtensionAndDirection) {
     }
 }
 
+TEST(ExtensionEntriesTest, AListSplitsAtEveryCharacterThatIsNoLetterOrDigit) {
+    using Entries = std::vector<std::string>;
+    EXPECT_EQ(FormatConverter::ExtensionEntries("mp3"), Entries{"mp3"});
+    EXPECT_EQ(FormatConverter::ExtensionEntries("MP3 mp2 ogg"), (Entries{"mp3", "mp2", "ogg"}));
+    EXPECT_EQ(FormatConverter::ExtensionEntries("flac;ogg;;opus;"),
+              (Entries{"flac", "ogg", "opus"}));
+    EXPECT_EQ(FormatConverter::ExtensionEntries("*.aif, *.AIFF"), (Entries{"aif", "aiff"}));
+    EXPECT_EQ(FormatConverter::ExtensionEntries(""), Entries{});
+}
+
+// An extension matches a whole entry of a list, never a part of one.
+TEST_F(FormatConverterTest, TheSearchMatchesWholeEntriesOnly) {
+    InstallFake("FakeDecoder.kfm");  // decodes "MP3 mp2 ogg"
+    env.InstallPlugin("Kfm/sndfile.kfm");
+    const std::string both = Kfm("sndfile.kfm");
+    struct Case {
+        const char* extension;
+        Direction direction;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {".og", Direction::Decode, ""},     {"p3", Direction::Decode, ""},
+        {".mp", Direction::Decode, ""},     {".fla", Direction::Decode, ""},
+        {".aiffx", Direction::Decode, ""},  {".lac", Direction::Encode, ""},
+        {".FLAC", Direction::Decode, both}, {".flac", Direction::Encode, both},
+        {".aif", Direction::Encode, both},  {".aiff", Direction::Decode, both},
+        {".opus", Direction::Encode, both}, {".oga", Direction::Decode, both},
+        {".mp3", Direction::Encode, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        EXPECT_EQ(FormatConverter::FindPlugin(env.folders, c.extension, c.direction), c.expected);
+    }
+    for (const char* converted : {".ogg", "mp3", ".mp2", ".flac", ".AIF"})
+        EXPECT_TRUE(FormatConverter::Converts(env.folders, converted)) << converted;
+    for (const char* refused : {".og", ".fla", ".wav", "", "."})
+        EXPECT_FALSE(FormatConverter::Converts(env.folders, refused)) << refused;
+}
+
+// What the dialogs list: each extension once, in the folder's order and the lists' own.
+TEST_F(FormatConverterTest, TheExtensionsOfEachDirectionAreListedOnce) {
+    InstallFake("FakeDecoder.kfm");  // decodes "MP3 mp2 ogg"
+    InstallFake("FakeEncoder.kfm");  // encodes "mp3"
+    env.InstallPlugin("Kfm/sndfile.kfm");
+    std::vector<std::string> opened = FormatConverter::Extensions(env.folders, Direction::Decode);
+    std::vector<std::string> saved = FormatConverter::Extensions(env.folders, Direction::Encode);
+    // The folder's order is the file system's: compare as sets, each entry once.
+    std::sort(opened.begin(), opened.end());
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"aif", "aiff", "flac", "mp2", "mp3", "oga", "ogg",
+                                                "opus"}));
+    EXPECT_EQ(saved,
+              (std::vector<std::string>{"aif", "aiff", "flac", "mp3", "oga", "ogg", "opus"}));
+    // The MP3 encoder takes 16-bit waves; the sndfile plug-in takes any depth.
+    EXPECT_FALSE(FormatConverter::TakesAnyDepth(env.folders, "/m/take.mp3"));
+    EXPECT_TRUE(FormatConverter::TakesAnyDepth(env.folders, "/m/take.FLAC"));
+    EXPECT_FALSE(FormatConverter::TakesAnyDepth(env.folders, "/m/take.mp2"));
+}
+
+// Both directions from one library: the old record for a host that knows GetKfmData only.
+TEST_F(FormatConverterTest, TheSndfilePluginDescribesBothDirections) {
+    Library plugin;
+    ASSERT_TRUE(plugin.Open(env.InstallPlugin("Kfm/sndfile.kfm"))) << plugin.Error();
+    const auto getKfmData = plugin.Function<GetKfmDataFunction>("GetKfmData");
+    const auto getKfmDataFor = plugin.Function<GetKfmDataForFunction>("GetKfmDataFor");
+    const auto takesAnyDepth = plugin.Function<KfmTakesAnyDepthFunction>("KfmTakesAnyDepth");
+    ASSERT_NE(getKfmData, nullptr);
+    ASSERT_NE(getKfmDataFor, nullptr);
+    ASSERT_NE(takesAnyDepth, nullptr);
+    EXPECT_NE(takesAnyDepth(), 0);
+    struct Case {
+        const KfmData* data;
+        int32_t decodes;
+        const char* description;
+    };
+    const Case cases[] = {
+        {getKfmData(), 1, "libsndfile Wrapping ... FLAC, Ogg Vorbis, Opus and AIFF Decoder"},
+        {getKfmDataFor(1), 1, "libsndfile Wrapping ... FLAC, Ogg Vorbis, Opus and AIFF Decoder"},
+        {getKfmDataFor(0), 0, "libsndfile Wrapping ... FLAC, Ogg Vorbis, Opus and AIFF Encoder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        EXPECT_EQ(c.data->head, 1);
+        EXPECT_EQ(c.data->decodes, c.decodes);
+        EXPECT_STREQ(c.data->description, c.description);
+        EXPECT_STREQ(c.data->extensions, "flac;ogg;oga;opus;aif;aiff");
+        EXPECT_NE(c.data->library, nullptr);
+    }
+}
+
 TEST_F(FormatConverterTest, TheSearchTakesKfmFilesOnlyInAnyCase) {
     std::filesystem::create_directories(Kfm("Folder.kfm"));
     InstallFake("FakeDecoder.kfm", "FakeDecoder.so");
@@ -96,12 +187,24 @@ TEST_F(FormatConverterTest, FailuresBeforeTheConversionRaiseTheirTextsAndWriteNo
         std::string expected;
     };
     const Case cases[] = {
-        {"ogg, though a plug-in takes it",
+        {"flac, which no plug-in lists",
          {"FakeDecoder.kfm"},
-         "song.ogg",
+         "song.flac",
          "song.wav",
          Direction::Decode,
          "変換できません。"},
+        {"og, only part of the entry ogg",
+         {"FakeDecoder.kfm"},
+         "song.og",
+         "song.wav",
+         Direction::Decode,
+         "変換できません。"},
+        {"ogg, listed for opening only, to save",
+         {"FakeDecoder.kfm"},
+         "in.wav",
+         "out.ogg",
+         Direction::Encode,
+         "Kfmがみつかりません。"},
         {"saving as wave",
          {"FakeEncoder.kfm"},
          "in.wav",

@@ -297,6 +297,40 @@ TEST_F(BatchTest, APluginThatDoesNotStartEndsTheRunWithStatusOne) {
 
 // Every statement is read before the first runs: a bad one anywhere ends the program with
 // status 2 and nothing done.
+// The other formats open and save as MP3 does; encode answers their settings dialogs.
+TEST_F(BatchTest, OpenAndSaveTakeTheFormatsOfTheFileFormatPlugins) {
+    Staircase(1000);
+    const CliRun run =
+        Statements({"open take.wav", "select 0 100", "do delete", "encode 8", "save take.flac",
+                    "save take.aif", "open take.flac", "info", "open take.aif", "info"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, Info(900, 0, 0, false) + Info(900, 0, 0, false));
+    EXPECT_EQ(ReadAll(dir / "take.flac").substr(0, 4), "fLaC");
+    EXPECT_EQ(ReadAll(dir / "take.aif").substr(8, 4), "AIFF");
+
+    // Each encoder's dialog must offer the value asked for; the mp3 statement is not theirs.
+    const struct {
+        std::vector<std::string> statements;
+        std::string error;
+    } failures[] = {
+        {{"open take.wav", "encode 9", "save out.flac"},
+         "error: \"FLAC Settings\" offers no \"9\"\n"},
+        {{"open take.wav", "save out.opus"},
+         "error: Opus holds 8000, 12000, 16000, 24000 or 48000 Hz only, and this wave is 44100 "
+         "Hz: convert its rate first (Sample Rate Convert), then save it as Opus.\n"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.statements.back());
+        const CliRun failed = Statements(f.statements);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err, f.error);
+    }
+    const CliRun mp3First = Statements({"open take.wav", "mp3 stereo 320", "save out.ogg"});
+    EXPECT_EQ(mp3First.status, 0) << mp3First.err;
+    EXPECT_EQ(ReadAll(dir / "out.ogg").substr(0, 4), "OggS");
+}
+
 TEST_F(BatchTest, UsageErrorsEndWithStatusTwoBeforeAnythingRuns) {
     Staircase(1000);
     const struct {
@@ -323,6 +357,8 @@ TEST_F(BatchTest, UsageErrorsEndWithStatusTwoBeforeAnythingRuns) {
         {"format 16 3", "channels must be 1 or 2"},
         {"mp3 quad 128", "not an encode mode"},
         {"mp3 joint 129", "not a bitrate"},
+        {"encode loud", "not an encoder setting: \"loud\""},
+        {"encode 5 6", "usage: encode VALUE"},
         {"save out.wav 16", "usage: save PATH [BITS CHANNELS]"},
         {"undo twice", "usage: undo"},
     };
@@ -350,9 +386,9 @@ TEST_F(BatchTest, CommandLineErrorsEndWithStatusTwo) {
     }
     const CliRun help = RawCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* statement :
-         {"open PATH", "select START END", "clipboard PATH", "do NAME", "effect NAME",
-          "analyse NAME", "format BITS CHANNELS", "mp3 MODE BITRATE", "save PATH", "undo", "info"})
+    for (const char* statement : {"open PATH", "select START END", "clipboard PATH", "do NAME",
+                                  "effect NAME", "analyse NAME", "format BITS CHANNELS",
+                                  "mp3 MODE BITRATE", "encode VALUE", "save PATH", "undo", "info"})
         EXPECT_NE(help.out.find(statement), std::string::npos) << statement;
 }
 

@@ -304,6 +304,37 @@ TEST_F(WaveFileDialogTest, TheOverwriteQuestionAsksAboutTheFileWritten) {
     }
 }
 
+// The types the file-format plug-ins add: listed after MP3, and a name typed without an
+// extension is the file of the chosen type, for the overwrite question as for the save.
+TEST_F(WaveFileDialogTest, ThePluginsTypesAreListedAndGiveTheirExtension) {
+    const std::string filter = ConvertibleFilter({"flac", "opus"});
+    WriteAll(dir / "take.flac", "fLaC");
+    FileDialogRequest request;
+    request.save = true;
+    request.folder = dir.Path();
+    request.filter = filter;
+    request.defaultExtension = "wav";
+    request.overwritePrompt = true;
+    QStringList listed;
+    std::string askedAbout;
+    WhenModal<CWaveFileDialog> watch([&](CWaveFileDialog* dialog) {
+        listed = dialog->nameFilters();
+        WhenModal<QMessageBox> question([&](QMessageBox* box) {
+            askedAbout = box->text().toStdString();
+            Press(box->button(QMessageBox::Yes));
+        });
+        ChooseType(dialog, 2);
+        TypeAndAccept(dialog, "take");
+    });
+    const auto result = port.AskFile(request);
+    EXPECT_EQ(listed, (QStringList{"PCM Wave File (*.wav)", "MP3 File (*.mp3)",
+                                   "FLAC File (*.flac)", "OPUS File (*.opus)", "All Files (*)"}));
+    EXPECT_EQ(askedAbout, "take.flac already exists.\nDo you want to replace it?");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->typeIndex, 2);
+    EXPECT_EQ(WithTypeExtension(result->path, result->typeIndex, filter), dir / "take.flac");
+}
+
 TEST_F(WaveFileDialogTest, TheOpenDialogFindsANameTypedWithoutItsExtension) {
     WriteAll(dir / "take.wav", "RIFF");
     FileDialogRequest request;
