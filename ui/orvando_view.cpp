@@ -323,10 +323,19 @@ void COrvandoView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void COrvandoView::wheelEvent(QWheelEvent* event) {
-    // Some platforms turn a wheel with Shift held into a sideways one.
-    int delta = event->angleDelta().y();
-    if (delta == 0) delta = event->angleDelta().x();
-    if (delta != 0) model_.Wheel(delta, event->modifiers() & Qt::ShiftModifier);
+    // Whichever axis moved more is the turn: a sideways swipe scrolls as a roll does, and some
+    // platforms turn a wheel with Shift held into a sideways one.
+    const QPoint angle = event->angleDelta();
+    const QPoint pixels = event->pixelDelta();
+    const bool sideways =
+        std::abs(angle.x()) + std::abs(pixels.x()) > std::abs(angle.y()) + std::abs(pixels.y());
+    WaveViewModel::WheelTurn turn;
+    turn.angle = sideways ? angle.x() : angle.y();
+    turn.pixels = sideways ? pixels.x() : pixels.y();
+    turn.x = qRound(event->position().x());
+    turn.shift = event->modifiers() & Qt::ShiftModifier;
+    turn.ctrl = event->modifiers() & Qt::ControlModifier;
+    if (turn.angle != 0 || turn.pixels != 0) model_.Wheel(turn);
     event->accept();
     FollowCursorShape();
 }
