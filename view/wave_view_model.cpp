@@ -18,10 +18,6 @@ constexpr int32_t kMaxNumerator = 1024;
 constexpr int32_t kMaxDenominator = 4;
 constexpr const char* kPlaySection = "Play";
 constexpr const char* kAutoTraceKey = "AutoTrace";
-constexpr const char* kOptionSection = "Option";
-// Zoom In and Out keep what the user works on in view, as other editors' zoom keys do;
-// without it they zoom around the middle of the view only.
-constexpr const char* kZoomKeepsKey = "ZoomKeepsSelection";
 constexpr int kNotch = 120;  // a mouse wheel's notch in eighths of a degree
 
 uint32_t ClampFrame(int64_t frame) {
@@ -219,7 +215,7 @@ bool WaveViewModel::ShowsAnyOf(uint32_t first, uint32_t last) const {
 void WaveViewModel::ZoomStep(bool in) {
     uint32_t centre = PixelToFrame(width_ / 2);
     if (centre > Length()) centre = Length() / 2;
-    const bool keep = settings_ && settings_->GetInt(kOptionSection, kZoomKeepsKey, 0) != 0;
+    const bool keep = settings_ && settings_->GetInt(kZoomKeepsSection, kZoomKeepsKey, 0) != 0;
     const auto [first, last] = ZoomFocus();
     // Only what was in view is kept there: a selection scrolled away does not pull the view.
     const bool kept = keep && HasWave() && ShowsAnyOf(first, last);

@@ -38,6 +38,10 @@ class WaveViewModel : public CommandTarget {
     static constexpr int kMarkReach = 7;  // pixels around a mark that grab it
     static constexpr int kMarkIconTop = 13;
     static constexpr int kMarkIconHalf = 7;  // the icon's left edge is at x − 7
+    // Zoom In and Out keep what the user works on in view, as other editors' zoom keys do;
+    // without it (the default) they zoom around the middle of the view only.
+    static constexpr const char* kZoomKeepsSection = "Option";
+    static constexpr const char* kZoomKeepsKey = "ZoomKeepsSelection";
 
     enum class Cursor { kArrow, kResize, kHand };
     enum class WaveMode { kSample, kSummary, kReduced };
