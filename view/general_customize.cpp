@@ -1,9 +1,16 @@
 #include "view/general_customize.h"
 
-#include "effects/effect_dialog_model.h"
 #include "view/wave_view_model.h"
 
 namespace orvando {
+namespace {
+
+// The effect dialog's model reads this one (its kWheelUpKey); the view may not include that
+// layer.
+constexpr const char* kEffectSection = "Effect";
+constexpr const char* kKnobWheelUpKey = "KnobWheelUp";
+
+}  // namespace
 
 GeneralCustomize GeneralCustomize::ReadFromSettings(const Profile& settings) {
     GeneralCustomize general;
@@ -12,8 +19,7 @@ GeneralCustomize GeneralCustomize::ReadFromSettings(const Profile& settings) {
     general.bigToolBar = settings.GetInt("ToolBar", "Big", 0) != 0;
     general.zoomKeepsSelection =
         settings.GetInt(WaveViewModel::kZoomKeepsSection, WaveViewModel::kZoomKeepsKey, 0) != 0;
-    general.knobWheelUp =
-        settings.GetInt(EffectDialogModel::kSection, EffectDialogModel::kWheelUpKey, 0) != 0;
+    general.knobWheelUp = settings.GetInt(kEffectSection, kKnobWheelUpKey, 0) != 0;
     return general;
 }
 
@@ -23,9 +29,7 @@ bool GeneralCustomize::WriteToSettings(Profile& settings) const {
     ok = settings.WriteInt(WaveViewModel::kZoomKeepsSection, WaveViewModel::kZoomKeepsKey,
                            zoomKeepsSelection ? 1 : 0) &&
          ok;
-    ok = settings.WriteInt(EffectDialogModel::kSection, EffectDialogModel::kWheelUpKey,
-                           knobWheelUp ? 1 : 0) &&
-         ok;
+    ok = settings.WriteInt(kEffectSection, kKnobWheelUpKey, knobWheelUp ? 1 : 0) && ok;
     return ok;
 }
 
