@@ -834,6 +834,7 @@ void WaveViewModel::Wheel(const WheelTurn& turn) {
     }
     if (!HasWave()) return;
     if (turn.ctrl) {
+        if (turn.angle == 0) return;
         // A turn the other way starts afresh, so that it answers at its first notch.
         if ((turn.angle < 0) != (zoomRest_ < 0)) zoomRest_ = 0;
         zoomRest_ += turn.angle;

@@ -740,6 +740,32 @@ TEST_F(MainFrameTest, TheTitleNamesTheDocument) {
     EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels), " No  File ");
 }
 
+// Page Up zooms in around the middle of the view; with setting Option/ZoomKeepsSelection the
+// selection that was in view stays there.
+TEST_F(MainFrameTest, ThePageKeysZoomKeepingTheSelectionInViewWithItsSetting) {
+    const std::string longWave = env.dir / "long.wav";
+    WriteStaircase(longWave, 2000000);
+    for (const int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        env.profile->WriteInt("Option", "ZoomKeepsSelection", keep);
+        Start();
+        Open(longWave);
+        COrvandoView* view = frame->View();
+        WaveViewModel& model = view->Model();
+        ASSERT_EQ(model.Scroll(), 0u);  // Zoom Normal after the scan: the whole wave
+        Doc().Store().Selection().start = 1000;
+        Doc().Store().Selection().end = 5000;
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        const bool shown =
+            model.PixelToFrame(0) <= 1000 && model.PixelToFrame(model.Width()) > 4999;
+        EXPECT_EQ(shown, keep == 1);
+        EXPECT_LT(model.FramesPerPixel(), 2000000 / model.Width());
+        Stop();
+    }
+}
+
 // The title marks the document while it holds changes its file does not: after an edit, not
 // after Undo back to the version the file holds (nor is the save question asked then), not
 // after Save, and again after an Undo past what was saved.
@@ -801,6 +827,12 @@ TEST_F(MainFrameTest, TheTitleMarksAModifiedDocumentUntilItMatchesItsFileAgain) 
         EXPECT_EQ(asked, "take.wav , do you save?");
     }
     EXPECT_EQ(ShownTitle(), "Orvando - Untitled");
+
+    // The mark's placeholder in a file's own name is shown as it is.
+    const std::string odd = env.dir / "odd[*].wav";
+    WriteStaircase(odd, 1000);
+    Open(odd);
+    EXPECT_EQ(ShownTitle(), "Orvando - odd[*].wav");
 }
 
 // ---- the frame's own commands ----
