@@ -54,6 +54,7 @@ COrvandoView::COrvandoView(COrvandoDoc& doc, Profile& settings, const Folders& f
     scrollBar_->setRange(0, WaveViewModel::kThumbRange);
     scrollBar_->setFocusPolicy(Qt::NoFocus);
     connect(scrollBar_, &QAbstractSlider::actionTriggered, this, &COrvandoView::ScrollBarAction);
+    scrollBar_->installEventFilter(this);
 
     dragTick_.setInterval(kDragTickMs);
     connect(&dragTick_, &QTimer::timeout, this, &COrvandoView::DragTickNow);
@@ -338,6 +339,15 @@ void COrvandoView::wheelEvent(QWheelEvent* event) {
     if (turn.angle != 0 || turn.pixels != 0) model_.Wheel(turn);
     event->accept();
     FollowCursorShape();
+}
+
+bool COrvandoView::eventFilter(QObject* watched, QEvent* event) {
+    // On its own the bar would move its thumb by a few of its 100,000 units a notch.
+    if (watched == scrollBar_ && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void COrvandoView::keyPressEvent(QKeyEvent* event) {

@@ -515,6 +515,17 @@ TEST_F(OrvandoViewTest, TheWheelScrollsRollingOrSwipingAndCtrlWheelZoomsAtThePoi
         EXPECT_EQ(view->ScrollBar()->value(), Model().Thumb()) << c.what;
     }
 
+    // Over the scroll bar the wheel does the same.
+    Post(cmd::kInitialUpdate);
+    {
+        const QPointF at(100, 5);
+        QWheelEvent event(at, view->ScrollBar()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->ScrollBar(), &event);
+    }
+    EXPECT_EQ(Model().Scroll(), 640u);
+    EXPECT_EQ(view->ScrollBar()->value(), Model().Thumb());
+
     // Ctrl: a step in around the frame under the pointer; a roll down steps back out.
     Post(cmd::kInitialUpdate);
     Wheel(QPoint(0, -120), Qt::NoModifier);
