@@ -835,9 +835,11 @@ void WaveViewModel::Wheel(const WheelTurn& turn) {
     if (!HasWave()) return;
     if (turn.ctrl) {
         if (turn.angle == 0) return;
+        // More than the whole zoom range in one event is as good as the whole range.
+        const int angle = std::clamp(turn.angle, -kNotch * 16, kNotch * 16);
         // A turn the other way starts afresh, so that it answers at its first notch.
-        if ((turn.angle < 0) != (zoomRest_ < 0)) zoomRest_ = 0;
-        zoomRest_ += turn.angle;
+        if ((angle < 0) != (zoomRest_ < 0)) zoomRest_ = 0;
+        zoomRest_ += angle;
         while (std::abs(zoomRest_) >= kNotch) {
             const bool in = zoomRest_ > 0;
             zoomRest_ -= in ? kNotch : -kNotch;
