@@ -12,11 +12,11 @@
 #include "effects/knob_settings.h"
 #include "hosts/auto_maximize_measure.h"
 #include "ops/both_ends_silence.h"
-#include "ops/both_ends_silence_delete_params.h"
-#include "ops/both_ends_silence_insert_params.h"
 #include "ops/rate_convert_params.h"
 #include "ops/rate_convert_stage.h"
 #include "ops/real_mix_effect.h"
+#include "ops/both_ends_silence_insert_params.h"
+#include "ops/both_ends_silence_delete_params.h"
 
 namespace orvando {
 

@@ -110,9 +110,7 @@ class EffectDialogModel {
     bool ClipReport(int64_t level);
 
     bool SelectionOnly() const { return selectionOnly_; }
-    bool SelectionOnlyEnabled() const {
-        return options_.allowExtras && options_.allowSelectionOnly;
-    }
+    bool SelectionOnlyEnabled() const { return options_.allowExtras && options_.allowSelectionOnly; }
     void SetSelectionOnly(bool on);
     bool EnableParent() const { return options_.enableParent; }
 
