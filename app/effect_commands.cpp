@@ -85,7 +85,7 @@ bool EffectCommands::AskEffectParams(FrameEffect& effect, const EffectDialogMode
     if (ok) {
         for (size_t i = 0; i < request.values.size() && i < offered.values.size(); ++i)
             if (request.values[i] != offered.values[i])
-                model.Knob(int(i)).SetValue(request.values[i]);
+                model.SetParamValue(int(i), request.values[i]);
         if (request.selectionOnly != offered.selectionOnly)
             model.SetSelectionOnly(request.selectionOnly);
     }
@@ -131,11 +131,13 @@ void EffectCommands::AutoMaximizeCommand() {
     RunCurrentEffect(*effect);
 }
 
-bool EffectCommands::AskBuiltInParams(FrameEffect& params) {
+bool EffectCommands::AskBuiltInParams(FrameEffect& params,
+                                      std::vector<std::vector<double>> choices) {
     doc_.StopPlayback();
     DescribeEffect(params, true);
     EffectDialogModel::Options options;
     options.allowExtras = false;
+    options.choices = std::move(choices);
     bool selectionOnly = false;
     return AskEffectParams(params, options, false, &selectionOnly);
 }
@@ -148,7 +150,8 @@ void EffectCommands::SampleRateConvertCommand() {
         return;
     }
     RateConvertParams params;
-    if (!AskBuiltInParams(params)) return;
+    const auto& rates = RateConvertParams::kStandardRates;
+    if (!AskBuiltInParams(params, {std::vector<double>(rates.begin(), rates.end())})) return;
     const auto target = static_cast<uint32_t>(std::trunc(params.paramValues[0]));
     RateConvertStage stage(doc_.services_.folders, doc_.store_.Format().GetRate(), target);
     doc_.RunStageJob(stage, target);

@@ -38,7 +38,7 @@ class EffectCommands {
     bool AskEffectParams(FrameEffect& effect, const EffectDialogModel::Options& options,
                          bool preview, bool* selectionOnly);
     // The dialog of a built-in operation's parameters, without preview or selection-only.
-    bool AskBuiltInParams(FrameEffect& params);
+    bool AskBuiltInParams(FrameEffect& params, std::vector<std::vector<double>> choices = {});
     // An effect plug-in of Kfx/: loaded, asked for, run.
     void RunEffectCommand(const std::string& file);
     // A built-in effect the caller made, asked for and run.

@@ -30,6 +30,13 @@ void EffectDialogModel::Open() {
     previewing_ = false;
     bypass_ = false;
     helpText_.clear();
+    // A remembered angle delivers a value only near a listed one (44,099.99 for 44,100):
+    // the listed value is what was picked.
+    for (int i = 0; i < ParamCount(); ++i) {
+        const double value = knobs_[size_t(i)].Value();
+        for (double choice : Choices(i))
+            if (std::abs(value - choice) < 0.5) knobs_[size_t(i)].Choose(choice);
+    }
     effect_.Start();
     std::error_code ec;
     std::filesystem::create_directories(PresetFolder(), ec);
@@ -72,9 +79,51 @@ void EffectDialogModel::KnobsChanged() {
 void EffectDialogModel::Wheel(int index, int delta, bool shift) {
     if (ParamCount() == 0 || index < 0 || index >= ParamCount()) return;
     const double notches = delta / 120.0;
-    knobs_[size_t(index)].Turn(kWheelStep * notches * std::abs(notches) *
-                               (shift ? kShiftFactor : 1.0));
+    // Other programs' knobs follow the wheel: up is more.
+    const bool upTurnsUp = settings_ && settings_->GetInt(kSection, kWheelUpKey, 0) != 0;
+    knobs_[size_t(index)].Turn((upTurnsUp ? -kWheelStep : kWheelStep) * notches *
+                               std::abs(notches) * (shift ? kShiftFactor : 1.0));
     ApplyKnobs();
+}
+
+const std::vector<double>& EffectDialogModel::Choices(int index) const {
+    static const std::vector<double> none;
+    if (index < 0 || size_t(index) >= options_.choices.size()) return none;
+    return options_.choices[size_t(index)];
+}
+
+int EffectDialogModel::ChosenEntry(int index) const {
+    if (index < 0 || index >= ParamCount()) return -1;
+    const std::vector<double>& choices = Choices(index);
+    const auto found = std::find(choices.begin(), choices.end(), knobs_[size_t(index)].Value());
+    return found == choices.end() ? -1 : int(found - choices.begin());
+}
+
+std::string EffectDialogModel::ChoiceText(int index, int entry) const {
+    if (index < 0 || index >= ParamCount() || entry < 0 || size_t(entry) >= Choices(index).size())
+        return std::string();
+    const double value = Choices(index)[size_t(entry)];
+    const uint32_t type = knobs_[size_t(index)].Type();
+    if (type == param_type::kSampleRate)
+        return std::to_string(static_cast<int64_t>(std::trunc(value))) + " Hz";
+    return KnobValue::FormatValue(type, value, false);
+}
+
+void EffectDialogModel::Choose(int index, int entry) {
+    if (index < 0 || index >= ParamCount() || entry < 0 || size_t(entry) >= Choices(index).size())
+        return;
+    knobs_[size_t(index)].Choose(Choices(index)[size_t(entry)]);
+    ApplyKnobs();
+}
+
+void EffectDialogModel::SetParamValue(int index, double value) {
+    if (index < 0 || index >= ParamCount()) return;
+    const std::vector<double>& choices = Choices(index);
+    const auto found = std::find(choices.begin(), choices.end(), value);
+    if (found != choices.end())
+        knobs_[size_t(index)].Choose(value);
+    else
+        knobs_[size_t(index)].SetValue(value);
 }
 
 void EffectDialogModel::KeyTurn(int index, int direction, bool shift) {

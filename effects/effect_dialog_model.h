@@ -43,6 +43,8 @@ class EffectDialogModel {
         bool selectionOnly = false;
         // The main window stays usable while the dialog is open (plug-in effects).
         bool enableParent = false;
+        // Per parameter index, values offered in a list beside its knob (none when empty).
+        std::vector<std::vector<double>> choices;
     };
 
     // `previewReader` is the play reader the effect is hooked into, or nullptr when the
@@ -69,8 +71,25 @@ class EffectDialogModel {
     // A knob was changed: every knob's value to the effect, which takes them (ApplyParams).
     void KnobsChanged();
     // The wheel over knob `index`: `delta` in eighths of a degree as wheels report (120 a
-    // notch); twelve times as far with Shift. Applies the knobs.
+    // notch); twelve times as far with Shift. A roll up (positive) turns the knob down, or up
+    // with setting KnobWheelUp. Applies the knobs.
     void Wheel(int index, int delta, bool shift);
+    // Values parameter `index` offers to pick besides its knob; empty for most.
+    const std::vector<double>& Choices(int index) const;
+    // The entry of Choices(index) the parameter delivers now, or −1 when it delivers another
+    // value (the knob stands between them).
+    int ChosenEntry(int index) const;
+    // The list's text of an entry: a sample rate in whole hertz ("44100 Hz"), another value
+    // as the knob shows it.
+    std::string ChoiceText(int index, int entry) const;
+    // Picks an entry: the knob turns towards it, the parameter delivers it exactly (beyond
+    // the knob's range too) until the knob turns. Applies the knobs.
+    void Choose(int index, int entry);
+    // A value handed over without the window (a script): one of the choices is taken as
+    // picked, any other as typed into the knob.
+    void SetParamValue(int index, double value);
+    // Setting Effect/KnobWheelUp: a roll up turns the knob up (right) rather than down.
+    static constexpr const char* kWheelUpKey = "KnobWheelUp";
     // The arrow and keypad keys over knob `index`: direction −1 or +1.
     void KeyTurn(int index, int direction, bool shift);
 

@@ -130,6 +130,11 @@ void KnobValue::SetValue(double value) {
     }
 }
 
+void KnobValue::Choose(double value) {
+    SetValue(value);
+    if (!std::isnan(value)) typed_ = value;
+}
+
 std::string KnobValue::DisplayText() const {
     return FormatValue(type_, Value(), angle_ >= kMaxAngle);
 }

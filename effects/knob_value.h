@@ -63,6 +63,9 @@ class KnobValue {
     // Turns the knob to where it delivers `value` (fully left or right beyond the range);
     // inside the range it delivers `value` itself until the knob turns.
     void SetValue(double value);
+    // A value picked from a list beside the knob: the knob turns as for SetValue, and it
+    // delivers `value` itself, beyond the range too, until it turns.
+    void Choose(double value);
     // The value typed in that the knob still delivers, if any.
     const std::optional<double>& Typed() const { return typed_; }
     // The text shown under the knob for Value().

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "sdk/frame_effect.h"
 
 namespace orvando {
@@ -9,6 +12,9 @@ namespace orvando {
 class RateConvertParams : public FrameEffect {
   public:
     static constexpr uint32_t kRateType = 34;
+    // The rates offered to pick besides the knob, in Hz; those outside its range too.
+    static constexpr std::array<uint32_t, 11> kStandardRates = {
+        8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
 
     void Start() override {}
     void ApplyParams() override {}

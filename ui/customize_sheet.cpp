@@ -108,23 +108,40 @@ class GeneralCustomizePage : public QWidget {
         toolBarColumn->addWidget(big_);
         toolBarColumn->addWidget(new QLabel(QStringLiteral("☆ 次回起動時有効"), toolBar));
         layout->addWidget(toolBar);
+
+        auto* habits = new QGroupBox(QStringLiteral("Habits of other editors"), this);
+        auto* habitsColumn = new QVBoxLayout(habits);
+        zoomKeeps_ =
+            new QCheckBox(QStringLiteral("&Zoom In and Out keep the selection in view"), habits);
+        zoomKeeps_->setObjectName(QStringLiteral("zoomKeepsSelectionCheck"));
+        habitsColumn->addWidget(zoomKeeps_);
+        wheelUp_ = new QCheckBox(QStringLiteral("The &wheel rolled up turns a knob up"), habits);
+        wheelUp_->setObjectName(QStringLiteral("knobWheelUpCheck"));
+        habitsColumn->addWidget(wheelUp_);
+        layout->addWidget(habits);
         layout->addStretch();
 
         const GeneralCustomize general = GeneralCustomize::ReadFromSettings(settings);
         moves_->button(general.moveWithOv)->setChecked(true);
         big_->setChecked(general.bigToolBar);
+        zoomKeeps_->setChecked(general.zoomKeepsSelection);
+        wheelUp_->setChecked(general.knobWheelUp);
     }
 
     void Write(Profile& settings) const {
         GeneralCustomize general;
         general.moveWithOv = moves_->checkedId();
         general.bigToolBar = big_->isChecked();
+        general.zoomKeepsSelection = zoomKeeps_->isChecked();
+        general.knobWheelUp = wheelUp_->isChecked();
         general.WriteToSettings(settings);
     }
 
   private:
     QButtonGroup* moves_;
     QCheckBox* big_;
+    QCheckBox* zoomKeeps_;
+    QCheckBox* wheelUp_;
 };
 
 // 表示: the view's colours and background picture, and the customize sets that hold them.

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
@@ -195,9 +196,35 @@ void EffectDialog::BuildKnobs() {
         // Places no parameter claims stay empty.
         knob->setVisible(model_.KnobShown(i));
         name->setVisible(model_.KnobShown(i));
-        connect(knob, &Knob::Changed, this, [this] { model_.KnobsChanged(); });
+        connect(knob, &Knob::Changed, this, [this] {
+            model_.KnobsChanged();
+            RefreshChoices();
+        });
         knobs_[size_t(i)] = knob;
         names_[size_t(i)] = name;
+        // A list of values to pick takes the next place of the row, which no parameter of
+        // such an effect claims.
+        if (!model_.KnobShown(i) || model_.Choices(i).empty() || i % 5 == 4) continue;
+        auto* list = new QComboBox(this);
+        list->setObjectName(QStringLiteral("choiceList%1").arg(i));
+        list->setGeometry(Units(kKnobColumns[i % 5 + 1], kKnobRows[row] + 18, 71, 14));
+        for (int entry = 0; entry < int(model_.Choices(i).size()); ++entry)
+            list->addItem(Text(model_.ChoiceText(i, entry)));
+        connect(list, &QComboBox::activated, this, [this, i](int entry) {
+            model_.Choose(i, entry);
+            knobs_[size_t(i)]->Refresh();
+        });
+        choices_[size_t(i)] = list;
+    }
+    RefreshChoices();
+}
+
+void EffectDialog::RefreshChoices() {
+    for (int i = 0; i < kKnobPlaces; ++i) {
+        QComboBox* list = choices_[size_t(i)];
+        if (!list) continue;
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(model_.ChosenEntry(i));
     }
 }
 
@@ -258,6 +285,7 @@ void EffectDialog::ShowRefusal() {
 void EffectDialog::RefreshKnobs() {
     for (Knob* knob : knobs_)
         knob->Refresh();
+    RefreshChoices();
 }
 
 void EffectDialog::ShowHelpText() {
@@ -315,6 +343,7 @@ bool EffectDialog::HandleKey(QWidget* receiver, QKeyEvent* event) {
     if (index < 0) return false;
     model_.KeyTurn(index, direction, event->modifiers() & Qt::ShiftModifier);
     knobs_[size_t(index)]->Refresh();
+    RefreshChoices();
     return true;
 }
 
@@ -343,6 +372,7 @@ bool EffectDialog::eventFilter(QObject* watched, QEvent* event) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
             model_.Wheel(index, wheel->angleDelta().y(), wheel->modifiers() & Qt::ShiftModifier);
             knobs_[size_t(index)]->Refresh();
+            RefreshChoices();
             return true;
         }
         case QEvent::MouseButtonPress:

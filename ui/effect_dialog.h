@@ -6,6 +6,7 @@
 #include "effects/effect_dialog_model.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -36,6 +37,8 @@ class EffectDialog : public QDialog {
 
     EffectDialogModel& Model() const { return model_; }
     Knob* KnobAt(int index) const { return knobs_[size_t(index)]; }
+    // The list of values to pick beside knob `index`, or null when it offers none.
+    QComboBox* ChoicesAt(int index) const { return choices_[size_t(index)]; }
 
   protected:
     bool event(QEvent* event) override;
@@ -49,6 +52,8 @@ class EffectDialog : public QDialog {
     bool TakePreset(const std::vector<uint8_t>& bytes);
     void ShowRefusal();
     void RefreshKnobs();
+    // The lists beside the knobs show the entry each knob delivers now (none between them).
+    void RefreshChoices();
     void ShowHelpText();
     // The knob place `widget` is part of, or −1.
     int KnobOf(const QObject* widget) const;
@@ -67,6 +72,7 @@ class EffectDialog : public QDialog {
     QPushButton* bypass_ = nullptr;
     std::array<Knob*, kKnobPlaces> knobs_{};
     std::array<QLabel*, kKnobPlaces> names_{};
+    std::array<QComboBox*, kKnobPlaces> choices_{};
     QCheckBox* autoVolume_ = nullptr;
     QPushButton* preview_ = nullptr;
     QCheckBox* selectionOnly_ = nullptr;

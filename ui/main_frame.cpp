@@ -572,8 +572,12 @@ void CMainFrame::FillRecentFolders(QMenu& menu) {
 
 void CMainFrame::UpdateTitle() {
     const std::string& title = doc_.Title();
-    setWindowTitle(QString::fromUtf8(kTitlePrefix) +
-                   QString::fromStdString(title.empty() ? std::string("Untitled") : title));
+    QString name = QString::fromStdString(title.empty() ? std::string("Untitled") : title);
+    // Qt shows "[*]" as the modified mark ("*" here) while the window is modified; one in the
+    // file's own name is doubled to be shown as it is.
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QString::fromUtf8(kTitlePrefix) + name + QStringLiteral("[*]"));
+    setWindowModified(doc_.IsModified());
 }
 
 // ---- running commands ----

@@ -51,7 +51,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
     static constexpr const char* kCannotStartMultimedia =
         "マルチメディアプロパティの起動に失敗しました。";
     static constexpr const char* kCannotStartQuillet = "Cannot start Quillet.exe !";
-    // The title begins with the program's name, which is how a later start finds it.
+    // The title begins with the program's name, which is how a later start finds it; the
+    // document's name follows, marked "*" while it holds changes the file does not.
     static constexpr const char* kTitlePrefix = "Orvando - ";
     static constexpr const char* kReadMeFile = "ReadMe.txt";
     static constexpr const char* kQuestionnaireFile = "アンケート.txt";

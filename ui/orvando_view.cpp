@@ -54,6 +54,7 @@ COrvandoView::COrvandoView(COrvandoDoc& doc, Profile& settings, const Folders& f
     scrollBar_->setRange(0, WaveViewModel::kThumbRange);
     scrollBar_->setFocusPolicy(Qt::NoFocus);
     connect(scrollBar_, &QAbstractSlider::actionTriggered, this, &COrvandoView::ScrollBarAction);
+    scrollBar_->installEventFilter(this);
 
     dragTick_.setInterval(kDragTickMs);
     connect(&dragTick_, &QTimer::timeout, this, &COrvandoView::DragTickNow);
@@ -323,12 +324,30 @@ void COrvandoView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void COrvandoView::wheelEvent(QWheelEvent* event) {
-    // Some platforms turn a wheel with Shift held into a sideways one.
-    int delta = event->angleDelta().y();
-    if (delta == 0) delta = event->angleDelta().x();
-    if (delta != 0) model_.Wheel(delta, event->modifiers() & Qt::ShiftModifier);
+    // Whichever axis moved more is the turn: a sideways swipe scrolls as a roll does, and some
+    // platforms turn a wheel with Shift held into a sideways one.
+    const QPoint angle = event->angleDelta();
+    const QPoint pixels = event->pixelDelta();
+    const bool sideways =
+        std::abs(angle.x()) + std::abs(pixels.x()) > std::abs(angle.y()) + std::abs(pixels.y());
+    WaveViewModel::WheelTurn turn;
+    turn.angle = sideways ? angle.x() : angle.y();
+    turn.pixels = sideways ? pixels.x() : pixels.y();
+    turn.x = qRound(event->position().x());
+    turn.shift = event->modifiers() & Qt::ShiftModifier;
+    turn.ctrl = event->modifiers() & Qt::ControlModifier;
+    if (turn.angle != 0 || turn.pixels != 0) model_.Wheel(turn);
     event->accept();
     FollowCursorShape();
+}
+
+bool COrvandoView::eventFilter(QObject* watched, QEvent* event) {
+    // On its own the bar would move its thumb by a few of its 100,000 units a notch.
+    if (watched == scrollBar_ && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void COrvandoView::keyPressEvent(QKeyEvent* event) {

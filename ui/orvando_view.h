@@ -125,6 +125,8 @@ class COrvandoView : public QWidget, public ViewHost, public CommandTarget {
 
   protected:
     bool event(QEvent* event) override;
+    // The wheel over the scroll bar does what it does over the wave.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -4,13 +4,17 @@
 
 namespace orvando {
 
-// The 全般 page's settings: how the visual window follows the main window, and the large
-// toolbar buttons (only stored; they take effect at the next start).
+// The 全般 page's settings: how the visual window follows the main window, the large
+// toolbar buttons (only stored; they take effect at the next start), and two habits of other
+// editors, off unless chosen: Zoom In and Out keep the selection in view, a wheel rolled up
+// turns a knob up.
 struct GeneralCustomize {
     enum MoveWithOv { kApart = 0, kRightSide = 1, kAnywhere = 2 };
 
-    int moveWithOv = kAnywhere;  // Visual/MoveWithOv, 0 to 2
-    bool bigToolBar = false;     // ToolBar/Big
+    int moveWithOv = kAnywhere;       // Visual/MoveWithOv, 0 to 2
+    bool bigToolBar = false;          // ToolBar/Big
+    bool zoomKeepsSelection = false;  // Option/ZoomKeepsSelection
+    bool knobWheelUp = false;         // Effect/KnobWheelUp
 
     bool operator==(const GeneralCustomize&) const = default;
 

@@ -18,6 +18,7 @@ constexpr int32_t kMaxNumerator = 1024;
 constexpr int32_t kMaxDenominator = 4;
 constexpr const char* kPlaySection = "Play";
 constexpr const char* kAutoTraceKey = "AutoTrace";
+constexpr int kNotch = 120;  // a mouse wheel's notch in eighths of a degree
 
 uint32_t ClampFrame(int64_t frame) {
     return static_cast<uint32_t>(std::clamp<int64_t>(frame, 0, UINT32_MAX));
@@ -178,14 +179,13 @@ void WaveViewModel::RecomputeVisibleSpan() {
 
 void WaveViewModel::ZoomChanged() {
     fullRedraw_ = true;
+    scrollRest_ = 0;  // a part column of the old level means nothing at the new one
     RebuildReducedPeaks();
     UpdateThumb();  // the thumb's scale follows V
     host_.StatusChanged();
 }
 
-void WaveViewModel::ZoomStep(bool in) {
-    uint32_t centre = PixelToFrame(width_ / 2);
-    if (centre > Length()) centre = Length() / 2;
+void WaveViewModel::StepZoomLevel(bool in) {
     ZoomState& zoom = Zoom();
     if (in) {
         if (zoom.numerator == 2)
@@ -198,8 +198,59 @@ void WaveViewModel::ZoomStep(bool in) {
         else
             zoom.denominator /= 2;
     }
+}
+
+std::pair<uint32_t, uint32_t> WaveViewModel::ZoomFocus() const {
+    if (Playing()) return {PlayPosition(), PlayPosition()};
+    const SelectionRange& selection = Selection();
+    const uint32_t first = std::min(selection.start, selection.end);
+    const uint32_t last = std::max(selection.start, selection.end);
+    return {first, first == last ? last : last - 1};
+}
+
+bool WaveViewModel::ShowsAnyOf(uint32_t first, uint32_t last) const {
+    return width_ > 0 && first < PixelToFrame(width_) && last >= PixelToFrame(0);
+}
+
+void WaveViewModel::ZoomStep(bool in) {
+    uint32_t centre = PixelToFrame(width_ / 2);
+    if (centre > Length()) centre = Length() / 2;
+    const bool keep = settings_ && settings_->GetInt(kZoomKeepsSection, kZoomKeepsKey, 0) != 0;
+    const auto [first, last] = ZoomFocus();
+    // Only what was in view is kept there: a selection scrolled away does not pull the view.
+    const bool kept = keep && HasWave() && ShowsAnyOf(first, last);
+    StepZoomLevel(in);
     ZoomChanged();
-    CenterOn(centre);
+    CenterOn(centre, false);
+    if (kept) {
+        const uint32_t left = PixelToFrame(0), right = PixelToFrame(width_);
+        if (uint64_t(last) - first < visible_) {
+            // It fits: all of it is shown, centred when centring on the middle cut it.
+            if (first < left || last >= right)
+                CenterOn(uint32_t((uint64_t(first) + last) / 2), false);
+        } else if (!ShowsAnyOf(first, last)) {
+            // Wider than the view: its end nearer the middle comes into the middle.
+            CenterOn(last < left ? last : first, false);
+        }
+    }
+    fullRedraw_ = true;
+    Repaint();
+}
+
+bool WaveViewModel::ZoomAt(int x, bool in) {
+    if (!HasWave() || !IsEnabled(in ? cmdid::kZoomIn : cmdid::kZoomOut)) return false;
+    const int64_t frame = PixelToFrame(x);
+    StepZoomLevel(in);
+    ZoomChanged();
+    const ZoomState& zoom = Zoom();
+    const int64_t left = frame - int64_t(zoom.numerator) * zoom.block * x / zoom.denominator;
+    // Rounded down, so the frame is at the pointer's column or just right of its start.
+    const int64_t edge = std::clamp<int64_t>(left, 0, std::max<int64_t>(LastLeftFrame(), 0));
+    scroll_ = ClampFrame(edge / zoom.block);
+    UpdateThumb();
+    fullRedraw_ = true;
+    Repaint();
+    return true;
 }
 
 // ---- reduced peaks ----
@@ -493,12 +544,30 @@ void WaveViewModel::UpdateThumb() {
     host_.ThumbChanged(thumb_);
 }
 
+int64_t WaveViewModel::LineStepBlocks() const {
+    // A tenth of the view in whole zoom steps.
+    const int64_t step = Zoom().numerator;
+    return std::max<int64_t>(step, int64_t(visible_ / 10) / Zoom().block / step * step);
+}
+
+int64_t WaveViewModel::ScrollByBlocks(int64_t blocks) {
+    // No further than either end; a view centred past the last left edge is not moved back by
+    // a move to the right.
+    const int64_t current = scroll_;
+    const int64_t last = std::max(LastLeftFrame() / Zoom().block, current);
+    const int64_t target = std::clamp<int64_t>(current + blocks, 0, last);
+    if (target == current) return 0;
+    scroll_ = static_cast<uint32_t>(target);
+    Repaint();
+    UpdateThumb();
+    return target - current;
+}
+
 void WaveViewModel::OnScrollBar(ScrollAction action, int32_t trackPosition) {
-    const ZoomState& zoom = Zoom();
-    const int64_t step = zoom.numerator;  // blocks of one zoom step
+    const int64_t step = Zoom().numerator;  // blocks of one zoom step
     // An arrow moves a tenth of the view, the trough the whole view, in whole zoom steps.
-    const int64_t line = std::max<int64_t>(step, int64_t(visible_ / 10) / zoom.block / step * step);
-    const int64_t page = std::max<int64_t>(step, int64_t(visible_) / zoom.block / step * step);
+    const int64_t line = LineStepBlocks();
+    const int64_t page = std::max<int64_t>(step, int64_t(visible_) / Zoom().block / step * step);
     int64_t move = 0;
     switch (action) {
         case ScrollAction::kLineLeft:
@@ -523,17 +592,8 @@ void WaveViewModel::OnScrollBar(ScrollAction action, int32_t trackPosition) {
             host_.ThumbChanged(thumb_);
             return;
     }
-    // No further than either end; a view centred past the last left edge is not moved back by
-    // a move to the right.
-    const int64_t current = scroll_;
-    const int64_t last = std::max(LastLeftFrame() / zoom.block, current);
-    const int64_t target = std::clamp<int64_t>(current + move, 0, last);
     // At an end only the thumb is put back.
-    if (target != current) {
-        scroll_ = static_cast<uint32_t>(target);
-        Repaint();
-    }
-    UpdateThumb();
+    if (ScrollByBlocks(move) == 0) UpdateThumb();
 }
 
 // ---- mouse and keys ----
@@ -767,9 +827,43 @@ void WaveViewModel::PopupClosed() {
     autoScrolling_ = false;
 }
 
-void WaveViewModel::Wheel(int delta, bool shift) {
-    if (!shift) return;
-    OnCommand(delta < 0 ? cmdid::kZoomOut : cmdid::kZoomIn);
+void WaveViewModel::Wheel(const WheelTurn& turn) {
+    if (turn.shift) {
+        if (turn.angle != 0) OnCommand(turn.angle < 0 ? cmdid::kZoomOut : cmdid::kZoomIn);
+        return;
+    }
+    if (!HasWave()) return;
+    if (turn.ctrl) {
+        if (turn.angle == 0) return;
+        // More than the whole zoom range in one event is as good as the whole range.
+        const int angle = std::clamp(turn.angle, -kNotch * 16, kNotch * 16);
+        // A turn the other way starts afresh, so that it answers at its first notch.
+        if ((angle < 0) != (zoomRest_ < 0)) zoomRest_ = 0;
+        zoomRest_ += angle;
+        while (std::abs(zoomRest_) >= kNotch) {
+            const bool in = zoomRest_ > 0;
+            zoomRest_ -= in ? kNotch : -kNotch;
+            if (!ZoomAt(turn.x, in)) {
+                zoomRest_ = 0;  // at the end of the range nothing is saved up
+                break;
+            }
+        }
+        return;
+    }
+    const ZoomState& zoom = Zoom();
+    const double blocksPerColumn = double(zoom.numerator) / zoom.denominator;
+    // A touchpad's pixels are exact; its angle is only an estimate of them.
+    if (turn.pixels != 0)
+        scrollRest_ += turn.pixels * blocksPerColumn;
+    else
+        scrollRest_ += double(turn.angle) * double(LineStepBlocks()) / kNotch;
+    // Whole columns (a block at the finest levels), so the picture moves by whole columns.
+    const int64_t quantum = std::max<int64_t>(1, zoom.numerator / zoom.denominator);
+    const int64_t whole = int64_t(scrollRest_ / double(quantum)) * quantum;
+    if (whole == 0) return;
+    scrollRest_ -= double(whole);
+    // Up and towards the start both move the view back.
+    if (ScrollByBlocks(-whole) != -whole) scrollRest_ = 0;
 }
 
 void WaveViewModel::KeyPress(Key key) {

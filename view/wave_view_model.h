@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_router.h"
@@ -37,6 +38,10 @@ class WaveViewModel : public CommandTarget {
     static constexpr int kMarkReach = 7;  // pixels around a mark that grab it
     static constexpr int kMarkIconTop = 13;
     static constexpr int kMarkIconHalf = 7;  // the icon's left edge is at x − 7
+    // Zoom In and Out keep what the user works on in view, as other editors' zoom keys do;
+    // without it (the default) they zoom around the middle of the view only.
+    static constexpr const char* kZoomKeepsSection = "Option";
+    static constexpr const char* kZoomKeepsKey = "ZoomKeepsSelection";
 
     enum class Cursor { kArrow, kResize, kHand };
     enum class WaveMode { kSample, kSummary, kReduced };
@@ -104,8 +109,26 @@ class WaveViewModel : public CommandTarget {
     void RightClick(int x, int y, bool leftHeld);
     // The drag tick (every 35 ms while auto-scrolling) with the pointer's position now.
     void DragTick(int x, int y);
-    // A wheel turn: zooms only with Shift held.
-    void Wheel(int delta, bool shift);
+    // One wheel event over the wave area. `angle` is in eighths of a degree (120 a notch of
+    // a mouse wheel, less from touchpads and fine wheels); `pixels` is what a touchpad gives
+    // in screen pixels (0 when it gives none). Positive values are a roll up or a swipe
+    // towards the start; `x` is the pointer's column.
+    struct WheelTurn {
+        int angle = 0;
+        int pixels = 0;
+        int x = 0;
+        bool shift = false;
+        bool ctrl = false;
+    };
+    // With Shift: Zoom In, or Zoom Out for a negative angle, per event. With Ctrl: zoom around
+    // the frame under the pointer, a step per notch. Otherwise: scroll, a notch as far as a
+    // scroll bar arrow, a touchpad pixel one column. Partial notches and part columns are
+    // kept for the next event of the same kind.
+    void Wheel(const WheelTurn& turn);
+    // One zoom step that keeps the frame under column `x` there, as far as the view can
+    // go: never before frame 0 nor past the last left edge (Move Last's). False at the end
+    // of the zoom range or without a wave.
+    bool ZoomAt(int x, bool in);
     void KeyPress(Key key);
     // The play monitor's tick (about every 26 ms while playing).
     void PlayTick();
@@ -205,6 +228,18 @@ class WaveViewModel : public CommandTarget {
     bool Playing() const;
     void ZoomChanged();
     void ZoomStep(bool in);
+    // N and D one level finer or coarser (the caller checks the range).
+    void StepZoomLevel(bool in);
+    // What Zoom In and Out keep in view, as [first, last]: the play position while playing,
+    // else the selection, else the caret (the empty selection's position).
+    std::pair<uint32_t, uint32_t> ZoomFocus() const;
+    // Whether any of [first, last] lies in the view now.
+    bool ShowsAnyOf(uint32_t first, uint32_t last) const;
+    // Blocks a scroll bar arrow moves.
+    int64_t LineStepBlocks() const;
+    // Moves the left edge by `blocks` (negative: towards the start) within the scroll range;
+    // the blocks it moved (0 when it stood at that end already).
+    int64_t ScrollByBlocks(int64_t blocks);
     void RebuildReducedPeaks();
     void RecomputeVisibleSpan();
     void MoveStep(int x, int y);
@@ -256,6 +291,11 @@ class WaveViewModel : public CommandTarget {
     uint32_t reducedFrom_ = 0;  // summary entries taken into the pairs so far
     uint32_t lastFilled_ = 0;   // summary entries filled at the last look
     int32_t reducedNumerator_ = 0;
+
+    // Wheel input not yet turned into a move: blocks of scrolling, eighths of a degree of
+    // zooming.
+    double scrollRest_ = 0;
+    int zoomRest_ = 0;
 };
 
 }  // namespace orvando

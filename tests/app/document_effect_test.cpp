@@ -82,6 +82,24 @@ TEST_F(DocumentEffectTest, SampleRateConvertChangesTheRate) {
     EXPECT_FALSE(env.ui.EffectRequests().back().selectionOnlyAllowed);
 }
 
+// The standard rates are offered beside the knob; those outside its 11,025 … 96,000 Hz are
+// taken as they are, any other value outside it as the knob's end.
+TEST_F(DocumentEffectTest, SampleRateConvertTakesAStandardRateBeyondTheKnob) {
+    Install("Kfx/fx17.kfx");
+    struct Case {
+        double asked;
+        uint32_t rate;
+    } const cases[] = {{8000, 8000}, {192000, 192000}, {176400, 176400}, {9000, 11025}};
+    for (const Case& c : cases) {
+        if (doc->IsModified()) env.ui.QueueAnswer(UiPort::Answer::No);  // the last one's result
+        OpenStaircase(4410);
+        env.ui.QueueEffect(std::vector<double>{c.asked});
+        ASSERT_TRUE(Run(kSampleRateConvert)) << c.asked;
+        EXPECT_EQ(doc->Store().Format().GetRate(), c.rate) << c.asked;
+        EXPECT_NEAR(double(Length()), 4410.0 * c.rate / 44100, 2.0) << c.asked;
+    }
+}
+
 TEST_F(DocumentEffectTest, BothEndsSilenceCommandsCutAndAddTheEnds) {
     const std::string path = env.dir / "quiet-ends.wav";
     std::vector<int16_t> samples;

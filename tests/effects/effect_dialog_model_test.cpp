@@ -175,6 +175,112 @@ TEST_F(EffectDialogModelTest, TheWheelTurnsBySquaredNotchesAndTwelveTimesWithShi
     EXPECT_GT(effect.applies, 0);
 }
 
+// Setting Effect/KnobWheelUp turns a knob the way the wheel rolls; without it a roll up
+// turns it down as always.
+TEST_F(EffectDialogModelTest, TheWheelTurnsUpWhenRolledUpOnlyWithItsSetting) {
+    struct Case {
+        int setting;  // -1: not written
+        int delta;
+        double turn;
+    } const cases[] = {{-1, 120, -0.015}, {0, 120, -0.015}, {1, 120, 0.015},
+                       {1, -120, -0.015}, {1, 240, 0.06},   {7, 120, 0.015}};
+    for (const Case& c : cases) {
+        if (c.setting >= 0) env.profile->WriteInt("Effect", "KnobWheelUp", c.setting);
+        auto model = Make();
+        model->Knob(0).SetAngle(0.0);
+        const double before = model->Knob(0).Value();
+        model->Wheel(0, c.delta, false);
+        EXPECT_NEAR(model->Knob(0).Angle(), c.turn, 1e-12) << c.setting << " " << c.delta;
+        EXPECT_EQ(model->Knob(0).Value() > before, c.turn > 0) << c.setting << " " << c.delta;
+    }
+}
+
+// A rate knob (11,025 … 96,000 Hz) with the standard rates beside it, some outside its range.
+struct RateEffect : FrameEffect {
+    RateEffect() {
+        name = "Rates";
+        AddParam("Freq", 34);
+    }
+    void Start() override {}
+    void ApplyParams() override {}
+};
+
+const std::vector<double> kRates = {8000,  11025, 16000, 22050,  32000, 44100,
+                                    48000, 88200, 96000, 176400, 192000};
+
+TEST_F(EffectDialogModelTest, AListedValueIsPickedExactlyEvenBeyondTheKnobsRange) {
+    RateEffect rates;
+    EffectDialogModel::Options options;
+    options.choices = {kRates};
+    EffectDialogModel model(rates, env.profile.get(), env.folders, &poster, nullptr, options);
+    model.Open();
+    ASSERT_EQ(model.Choices(0).size(), 11u);
+    EXPECT_TRUE(model.Choices(1).empty());
+    EXPECT_EQ(model.ChoiceText(0, 0), "8000 Hz");
+    EXPECT_EQ(model.ChoiceText(0, 10), "192000 Hz");
+    EXPECT_EQ(model.ChosenEntry(0), -1);  // angle 0: 53,512.5 Hz
+
+    struct Case {
+        int entry;
+        double angle;
+        std::string shown;
+    } const cases[] = {
+        {0, -2.3, "8.0k"},                                    // below the knob: fully left
+        {5, (44100.0 - 11025) / 84975 * 4.6 - 2.3, "44.1k"},  // on the knob
+        {10, 2.3, "192.0k"},                                  // above: fully right
+    };
+    for (const Case& c : cases) {
+        model.Choose(0, c.entry);
+        EXPECT_EQ(rates.paramValues[0], kRates[size_t(c.entry)]) << c.entry;
+        EXPECT_NEAR(model.Knob(0).Angle(), c.angle, 1e-12) << c.entry;
+        EXPECT_EQ(model.Knob(0).DisplayText(), c.shown) << c.entry;
+        EXPECT_EQ(model.ChosenEntry(0), c.entry);
+    }
+    // Turning the knob takes the value from its angle again: between the entries.
+    model.Knob(0).Turn(-0.01);
+    EXPECT_EQ(model.ChosenEntry(0), -1);
+    EXPECT_LT(model.Knob(0).Value(), 96000.0);
+
+    // A script's value: a listed one as picked, another as typed into the knob.
+    model.SetParamValue(0, 8000);
+    EXPECT_EQ(model.Knob(0).Value(), 8000.0);
+    EXPECT_EQ(model.ChosenEntry(0), 0);
+    model.SetParamValue(0, 9000);
+    EXPECT_EQ(model.Knob(0).Value(), 11025.0);
+    model.SetParamValue(0, 50000);
+    EXPECT_EQ(model.Knob(0).Value(), 50000.0);
+    EXPECT_EQ(model.ChosenEntry(0), -1);
+}
+
+// The settings keep the knob's angle only, which gives back 44,099.99… for 44,100: near a
+// listed value, the listed value is what the dialog opens on.
+TEST_F(EffectDialogModelTest, ARememberedAngleNearAListedValueOpensOnIt) {
+    RateEffect rates;
+    EffectDialogModel::Options options;
+    options.choices = {kRates};
+    struct Case {
+        double value;
+        int entry;
+    } const cases[] = {{44100, 5}, {48000, 6}, {50000, -1}, {11025, 1}, {96000, 8}};
+    for (const Case& c : cases) {
+        {
+            EffectDialogModel model(rates, env.profile.get(), env.folders, &poster, nullptr,
+                                    options);
+            model.Open();
+            model.Knob(0).SetValue(c.value);
+            model.Knob(0).SetAngle(model.Knob(0).Angle());  // only the angle stays
+            model.Close();
+        }
+        EffectDialogModel model(rates, env.profile.get(), env.folders, &poster, nullptr, options);
+        model.Open();
+        EXPECT_EQ(model.ChosenEntry(0), c.entry) << c.value;
+        EXPECT_NEAR(model.Knob(0).Value(), c.value, 0.5) << c.value;
+        if (c.entry >= 0) {
+            EXPECT_EQ(model.Knob(0).Value(), c.value);
+        }
+    }
+}
+
 TEST_F(EffectDialogModelTest, AutoVolumeTurnsTheLastKnobDownByTheOvershoot) {
     auto model = Make();
     const double before = model->Knob(3).Angle();
@@ -217,18 +323,21 @@ TEST_F(EffectDialogModelTest, PreviewAndBypassSendTheirCommandsAndSetTheHook) {
 TEST_F(EffectDialogModelTest, APresetHoldsTheNameTheAnglesAndTheHelpText) {
     auto model = Make();
     const double angles[] = {0.1, -2.3, 2.3, 1.0 / 3.0};
-    for (int i = 0; i < 4; ++i) model->Knob(i).SetAngle(angles[i]);
+    for (int i = 0; i < 4; ++i)
+        model->Knob(i).SetAngle(angles[i]);
     const std::vector<uint8_t> bytes = model->SavePreset();
     ArchiveWriter expected;
     expected.String("Dial");
-    for (double angle : angles) expected.Double(angle);
+    for (double angle : angles)
+        expected.Double(angle);
     expected.String("");
     EXPECT_EQ(bytes, expected.Bytes());
 
     // Read back bit for bit, help text included, past the turn too.
     ArchiveWriter other;
     other.String("Dial");
-    for (double angle : {3.0, 0.25, -1.5, 1.0 / 7.0}) other.Double(angle);
+    for (double angle : {3.0, 0.25, -1.5, 1.0 / 7.0})
+        other.Double(angle);
     other.String("ゆっくり回す");
     ASSERT_EQ(model->LoadPreset(other.Bytes()), EffectDialogModel::PresetLoad::kLoaded);
     EXPECT_EQ(model->Knob(0).Angle(), 3.0);

@@ -607,6 +607,22 @@ TEST_F(BatchTest, GivenValuesReachTheEffectExactly) {
     }
 }
 
+// The standard rates are offered beside the rate knob, those beyond its 11,025 … 96,000 Hz
+// too; another rate beyond it stops at the knob's end.
+TEST_F(BatchTest, SampleRateConvertTakesTheStandardRatesBeyondTheKnob) {
+    WriteWave16(dir / "rate.wav", 2, 44100, std::vector<int16_t>(2 * 4410, 1000));
+    const struct {
+        const char* given;
+        const char* rate;
+    } cases[] = {{"8000", " rate=8000 "}, {"192000", " rate=192000 "}, {"200000", " rate=96000 "}};
+    for (const auto& c : cases) {
+        const CliRun run = Statements(
+            {"open rate.wav", std::string("effect \"Sample Rate Convert\" ") + c.given, "info"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.rate), std::string::npos) << c.given << ": " << run.out;
+    }
+}
+
 // On a terminal, jobs draw a progress bar on standard error and take it away when they end.
 TEST_F(BatchTest, ATerminalShowsProgress) {
     Staircase(300000);

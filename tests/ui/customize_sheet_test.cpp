@@ -185,9 +185,12 @@ TEST_F(CustomizeSheetTest, TitlesPagesAndTexts) {
     QStringList groups;
     for (auto* group : pages->widget(0)->findChildren<QGroupBox*>())
         groups << group->title();
-    EXPECT_EQ(groups, (QStringList{"ヴィジュアル(&V)", "ツールバー(&T)"}));
-    for (const char* text : {"本体にくっつけない", "本体の右側にくっつける",
-                             "本体の任意の位置にくっつける", "大きいボタンを使用する(&B)"})
+    EXPECT_EQ(groups,
+              (QStringList{"ヴィジュアル(&V)", "ツールバー(&T)", "Habits of other editors"}));
+    for (const char* text :
+         {"本体にくっつけない", "本体の右側にくっつける", "本体の任意の位置にくっつける",
+          "大きいボタンを使用する(&B)", "&Zoom In and Out keep the selection in view",
+          "The &wheel rolled up turns a knob up"})
         EXPECT_NE(ButtonNamed(pages->widget(0), QString::fromUtf8(text)), nullptr) << text;
     bool note = false;
     for (auto* label : pages->widget(0)->findChildren<QLabel*>())
@@ -309,6 +312,26 @@ TEST_F(CustomizeSheetTest, OkWithoutChangesStoresThePagesDefaults) {
     EXPECT_EQ(settings.GetString("Customize", "BackBmp", "?"), "");
     EXPECT_EQ(settings.GetString("Visual", "MoveWithOv", "?"), "2");
     EXPECT_EQ(settings.GetString("ToolBar", "Big", "?"), "0");
+}
+
+TEST_F(CustomizeSheetTest, TheGeneralPageChoosesTheHabitsOfOtherEditors) {
+    settings.WriteInt("Effect", "KnobWheelUp", 1);
+    {
+        auto sheet = Open();
+        EXPECT_FALSE(Named<QCheckBox>(sheet.get(), "zoomKeepsSelectionCheck")->isChecked());
+        EXPECT_TRUE(Named<QCheckBox>(sheet.get(), "knobWheelUpCheck")->isChecked());
+    }
+    for (const auto close : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        Run(
+            [](QDialog* sheet) {
+                Press(Named<QCheckBox>(sheet, "zoomKeepsSelectionCheck"));
+                Press(Named<QCheckBox>(sheet, "knobWheelUpCheck"));
+            },
+            close);
+        const bool ok = close == QDialogButtonBox::Ok;
+        EXPECT_EQ(settings.GetString("Option", "ZoomKeepsSelection", "?"), ok ? "1" : "?");
+        EXPECT_EQ(settings.GetString("Effect", "KnobWheelUp", "?"), ok ? "0" : "1");
+    }
 }
 
 TEST_F(CustomizeSheetTest, OkWritesEveryPageAndCancelWritesNone) {

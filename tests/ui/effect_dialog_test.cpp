@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,8 +296,7 @@ TEST_F(EffectDialogTest, NamesDifferingInCaseAreTheirOwnPresetsInOneOrder) {
         TypeName(name);
         Press(Button("saveButton"));
     }
-    EXPECT_EQ(Entries(),
-              (std::vector<std::string>{"Alpha", "Beta", "beta", "So", "Soft", "soft"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Alpha", "Beta", "beta", "So", "Soft", "soft"}));
     EXPECT_EQ(ReadAll(PresetFolder() + "soft.kpl"), PresetBytes("Dial", Angles(), ""));
     EXPECT_EQ(ReadAll(PresetFolder() + "Soft.kpl"), PresetBytes("Dial", {1.0, 0, 0, 0}, ""));
 }
@@ -404,6 +404,86 @@ TEST_F(EffectDialogTest, TheWheelOverAKnobTurnsItByTheModelsStep) {
         EXPECT_NEAR(model->Knob(3).Angle(), c.turn, 1e-12);
         EXPECT_DOUBLE_EQ(model->Knob(0).Angle(), 0.0);
     }
+}
+
+// Setting Effect/KnobWheelUp: a roll up turns the knob up, as in other programs.
+TEST_F(EffectDialogTest, WithItsSettingTheWheelTurnsAKnobTheWayItRolls) {
+    env.profile->WriteInt("Effect", "KnobWheelUp", 1);
+    Show();
+    Wheel(KnobWidget(3), 120, false);
+    EXPECT_NEAR(model->Knob(3).Angle(), 0.015, 1e-12);
+    EXPECT_GT(effect.paramValues[3], 50.0);
+    Wheel(KnobWidget(3), -240, false);
+    EXPECT_NEAR(model->Knob(3).Angle(), 0.015 - 0.06, 1e-12);
+}
+
+// A rate knob with the standard rates to pick beside it.
+struct RateKnob : FrameEffect {
+    RateKnob() {
+        name = "Rates";
+        AddParam("Freq", 34);
+    }
+    void Start() override {}
+};
+
+TEST_F(EffectDialogTest, AListBesideTheKnobPicksARateAndFollowsTheKnob) {
+    RateKnob rates;
+    Options options;
+    options.allowExtras = false;
+    options.choices = {
+        {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000}};
+    EffectDialogModel rateModel(rates, env.profile.get(), env.folders, &env.poster, nullptr,
+                                options);
+    rateModel.Open();
+    EffectDialog window(rateModel, poster);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QComboBox* list = window.ChoicesAt(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), "choiceList0");
+    ASSERT_EQ(list->count(), 11);
+    EXPECT_EQ(list->itemText(0), "8000 Hz");
+    EXPECT_EQ(list->itemText(5), "44100 Hz");
+    EXPECT_EQ(list->itemText(10), "192000 Hz");
+    // In the knob's row, right of it, where the second knob would be.
+    EXPECT_GT(list->geometry().left(), window.KnobAt(0)->geometry().right());
+    EXPECT_LT(list->geometry().top(), window.KnobAt(0)->geometry().bottom());
+    EXPECT_EQ(list->currentIndex(), -1);  // the knob stands between the rates
+
+    // Picking from the open list, as the user does.
+    auto pick = [&](const QString& text) {
+        const int index = list->findText(text);
+        ASSERT_GE(index, 0);
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        view->setCurrentIndex(view->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+    };
+    pick("8000 Hz");
+    EXPECT_EQ(rates.paramValues[0], 8000.0);
+    EXPECT_DOUBLE_EQ(rateModel.Knob(0).Angle(), -2.3);
+    EXPECT_EQ(rateModel.Knob(0).DisplayText(), "8.0k");
+    pick("48000 Hz");
+    EXPECT_EQ(rates.paramValues[0], 48000.0);
+    EXPECT_EQ(list->currentIndex(), 6);
+
+    // Turning the knob leaves the rates; a typed rate of the list shows in it again.
+    Wheel(window.KnobAt(0), -120, false);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_GT(rates.paramValues[0], 48000.0);
+    QTest::mouseDClick(window.KnobAt(0), Qt::LeftButton, {}, QPoint(25, 60));
+    auto* field = window.KnobAt(0)->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, "22050");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(rates.paramValues[0], 22050.0);
+    EXPECT_EQ(list->currentIndex(), 3);
+
+    // Effects without values to pick have no list.
+    Show();
+    for (int i = 0; i < EffectDialog::kKnobPlaces; ++i)
+        EXPECT_EQ(dialog->ChoicesAt(i), nullptr);
+    EXPECT_TRUE(dialog->findChildren<QComboBox*>(QStringLiteral("choiceList0")).isEmpty());
 }
 
 TEST_F(EffectDialogTest, ArrowAndKeypadKeysTurnTheKnobUnderThePointer) {

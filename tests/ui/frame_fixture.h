@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -101,6 +102,10 @@ struct FrameFixture : ::testing::Test {
     }
 
     COrvandoDoc& Doc() { return *app->Document(); }
+    // The title as the desktop shows it, with the modified mark in place of its placeholder.
+    QString ShownTitle() const {
+        return frame && frame->windowHandle() ? frame->windowHandle()->title() : QString();
+    }
 
     // Until no job runs (the peak scan after an open) and what it posted has arrived.
     void Settle() {

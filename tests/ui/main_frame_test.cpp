@@ -568,7 +568,7 @@ TEST_F(MainFrameTest, ADroppedWaveAsksWhatToDoAndTheChoiceActs) {
         Settle();
     }
     EXPECT_EQ(Doc().Store().Format().GetLength(), 5000u);
-    EXPECT_EQ(frame->windowTitle(), "Orvando - other.wav");
+    EXPECT_EQ(ShownTitle(), "Orvando - other.wav");
 }
 
 TEST_F(MainFrameTest, ShiftOrNoWaveOpensTheDroppedWaveWithoutAsking) {
@@ -617,7 +617,7 @@ TEST_F(MainFrameTest, ALaterStartHandsItsFileToTheWindow) {
     Settle();
     EXPECT_FALSE(laterRuns);
     EXPECT_EQ(Doc().Store().Format().GetLength(), 3000u);
-    EXPECT_EQ(frame->windowTitle(), "Orvando - second.wav");
+    EXPECT_EQ(ShownTitle(), "Orvando - second.wav");
 }
 
 TEST_F(MainFrameTest, ASlowHandOffDoesNotHoldTheWindow) {
@@ -732,12 +732,107 @@ TEST(MainFramePlacementTest, AStoredPlacementIsFittedToTheScreen) {
 
 TEST_F(MainFrameTest, TheTitleNamesTheDocument) {
     Start();
-    EXPECT_EQ(frame->windowTitle(), "Orvando - Untitled");
+    EXPECT_EQ(ShownTitle(), "Orvando - Untitled");
     Open(wave);
-    EXPECT_EQ(frame->windowTitle(), "Orvando - take.wav");
+    EXPECT_EQ(ShownTitle(), "Orvando - take.wav");
     frame->RunCommand(cmdid::kNew);
-    EXPECT_EQ(frame->windowTitle(), "Orvando - Untitled");
+    EXPECT_EQ(ShownTitle(), "Orvando - Untitled");
     EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels), " No  File ");
+}
+
+// Page Up zooms in around the middle of the view; with setting Option/ZoomKeepsSelection the
+// selection that was in view stays there.
+TEST_F(MainFrameTest, ThePageKeysZoomKeepingTheSelectionInViewWithItsSetting) {
+    const std::string longWave = env.dir / "long.wav";
+    WriteStaircase(longWave, 2000000);
+    for (const int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        env.profile->WriteInt("Option", "ZoomKeepsSelection", keep);
+        Start();
+        Open(longWave);
+        COrvandoView* view = frame->View();
+        WaveViewModel& model = view->Model();
+        ASSERT_EQ(model.Scroll(), 0u);  // Zoom Normal after the scan: the whole wave
+        Doc().Store().Selection().start = 1000;
+        Doc().Store().Selection().end = 5000;
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        const bool shown =
+            model.PixelToFrame(0) <= 1000 && model.PixelToFrame(model.Width()) > 4999;
+        EXPECT_EQ(shown, keep == 1);
+        EXPECT_LT(model.FramesPerPixel(), 2000000 / model.Width());
+        Stop();
+    }
+}
+
+// The title marks the document while it holds changes its file does not: after an edit, not
+// after Undo back to the version the file holds (nor is the save question asked then), not
+// after Save, and again after an Undo past what was saved.
+TEST_F(MainFrameTest, TheTitleMarksAModifiedDocumentUntilItMatchesItsFileAgain) {
+    Start();
+    Open(wave);
+    auto edit = [&] {
+        Doc().Store().Selection().start = 1000;
+        Doc().Store().Selection().end = 3000;
+        frame->RunCommand(cmdid::kDelete);
+        Settle();
+    };
+    auto run = [&](uint32_t id) {
+        frame->RunCommand(id);
+        Settle();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+        uint32_t length;
+    } const steps[] = {
+        {"opened", [] {}, "Orvando - take.wav", 20000},
+        {"an edit", edit, "Orvando - take.wav*", 18000},
+        {"Undo back to the file", [&] { run(cmdid::kUndo); }, "Orvando - take.wav", 20000},
+        {"Redo", [&] { run(cmdid::kRedo); }, "Orvando - take.wav*", 18000},
+        {"Save", [&] { run(cmdid::kSave); }, "Orvando - take.wav", 18000},
+        {"another edit", edit, "Orvando - take.wav*", 16000},
+        {"Undo back to the saved version", [&] { run(cmdid::kUndo); }, "Orvando - take.wav", 18000},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(ShownTitle(), step.title) << step.what;
+        EXPECT_EQ(frame->isWindowModified(), Doc().IsModified()) << step.what;
+        EXPECT_EQ(Doc().Store().Format().GetLength(), step.length) << step.what;
+    }
+    EXPECT_EQ(ReadWave16(wave).size(), 2u * 18000);  // what Save wrote
+
+    // Nothing to save: New asks no question.
+    {
+        WhenModal<QMessageBox> question([](QMessageBox* box) { box->reject(); });
+        frame->RunCommand(cmdid::kNew);
+        EXPECT_FALSE(question.Fired());
+    }
+    EXPECT_EQ(ShownTitle(), "Orvando - Untitled");
+
+    // With changes, New asks; No discards them and the mark goes with them.
+    Open(wave);
+    edit();
+    ASSERT_EQ(ShownTitle(), "Orvando - take.wav*");
+    {
+        QString asked;
+        WhenModal<QMessageBox> question([&](QMessageBox* box) {
+            asked = box->text();
+            Press(box->button(QMessageBox::No));
+        });
+        frame->RunCommand(cmdid::kNew);
+        EXPECT_TRUE(question.Fired());
+        EXPECT_EQ(asked, "take.wav , do you save?");
+    }
+    EXPECT_EQ(ShownTitle(), "Orvando - Untitled");
+
+    // The mark's placeholder in a file's own name is shown as it is.
+    const std::string odd = env.dir / "odd[*].wav";
+    WriteStaircase(odd, 1000);
+    Open(odd);
+    EXPECT_EQ(ShownTitle(), "Orvando - odd[*].wav");
 }
 
 // ---- the frame's own commands ----

@@ -160,9 +160,12 @@ struct ViewFixture : ::testing::Test {
         Mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
         Release(at);
     }
-    void Wheel(int delta, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(QPointF(100, 100), QPointF(view->mapToGlobal(QPoint(100, 100))), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    void Wheel(int delta, Qt::KeyboardModifiers modifiers) { Wheel(QPoint(0, delta), modifiers); }
+    // A wheel event as mice (angle only) and touchpads (pixels as well) send it.
+    void Wheel(QPoint angle, Qt::KeyboardModifiers modifiers, QPoint pixels = QPoint(),
+               QPoint at = QPoint(100, 100)) {
+        QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), pixels, angle, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.get(), &event);
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
@@ -469,7 +472,7 @@ TEST_F(OrvandoViewTest, ShiftArrowKeysMoveTheEdgeFromTheAnchor) {
     EXPECT_EQ(Selection().end, F(149));
 }
 
-TEST_F(OrvandoViewTest, OnlyShiftWheelZooms) {
+TEST_F(OrvandoViewTest, ShiftWheelZoomsAndThePlainWheelDoesNot) {
     Show(Staircase(kLong));
     struct Case {
         int delta;
@@ -484,6 +487,57 @@ TEST_F(OrvandoViewTest, OnlyShiftWheelZooms) {
         Wheel(c.delta, c.modifiers);
         EXPECT_EQ(doc->Store().Zoom().numerator, c.numerator) << c.delta << " " << c.modifiers;
     }
+}
+
+// 300,000 frames in 400 columns at 512 frames per pixel: a notch scrolls a tenth of the view,
+// 640 blocks of 32 frames, as the scroll bar's arrow does.
+TEST_F(OrvandoViewTest, TheWheelScrollsRollingOrSwipingAndCtrlWheelZoomsAtThePointer) {
+    Show(Staircase(kLong));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QPoint, QPoint>> events;  // angle, pixels
+        uint32_t scroll;
+    } const cases[] = {
+        {"a notch down", {{{0, -120}, {}}}, 640},
+        {"down and up again", {{{0, -120}, {}}, {{0, 120}, {}}}, 0},
+        {"a swipe to the left", {{{-120, 0}, {}}}, 640},
+        {"eight eighths of a notch", std::vector(8, std::pair{QPoint(0, -15), QPoint()}), 640},
+        {"a touchpad's five pixels", {{{0, -12}, {0, -5}}}, 5 * 16},
+        {"a touchpad's pixels sideways", {{{-30, -2}, {-7, 0}}}, 7 * 16},
+        {"up at the start", {{{0, 120}, {}}}, 0},
+    };
+    for (const Case& c : cases) {
+        Post(cmd::kInitialUpdate);
+        for (const auto& [angle, pixels] : c.events)
+            Wheel(angle, Qt::NoModifier, pixels);
+        EXPECT_EQ(Model().Scroll(), c.scroll) << c.what;
+        EXPECT_EQ(doc->Store().Zoom().numerator, 16) << c.what;
+        EXPECT_EQ(view->ScrollBar()->value(), Model().Thumb()) << c.what;
+    }
+
+    // Over the scroll bar the wheel does the same.
+    Post(cmd::kInitialUpdate);
+    {
+        const QPointF at(100, 5);
+        QWheelEvent event(at, view->ScrollBar()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->ScrollBar(), &event);
+    }
+    EXPECT_EQ(Model().Scroll(), 640u);
+    EXPECT_EQ(view->ScrollBar()->value(), Model().Thumb());
+
+    // Ctrl: a step in around the frame under the pointer; a roll down steps back out.
+    Post(cmd::kInitialUpdate);
+    Wheel(QPoint(0, -120), Qt::NoModifier);
+    const QPoint at(300, 120);
+    const uint32_t frame = Model().PixelToFrame(at.x());
+    Wheel(QPoint(0, 120), Qt::ControlModifier, QPoint(), at);
+    EXPECT_EQ(Model().FramesPerPixel(), 256);
+    EXPECT_EQ(Model().FrameToPixel(frame), at.x());
+    Wheel(QPoint(0, -120), Qt::ControlModifier, QPoint(), at);
+    EXPECT_EQ(Model().FramesPerPixel(), 512);
+    EXPECT_EQ(Model().FrameToPixel(frame), at.x());
+    EXPECT_EQ(view->ZoomPaneText(), " 1:512");
 }
 
 TEST_F(OrvandoViewTest, RightClickPopsUpTheMainWindowsMenus) {

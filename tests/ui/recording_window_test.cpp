@@ -590,7 +590,7 @@ TEST_F(RecordingFrameTest, TheRecordCommandRecordsThroughTheWindowIntoTheDocumen
     EXPECT_FALSE(Doc().IsBusy());
     EXPECT_EQ(Doc().Store().Format().GetLength(), 17 * kBuffer);
     EXPECT_TRUE(Doc().IsModified());
-    EXPECT_EQ(frame->windowTitle(), "Orvando - RecFile.wav");
+    EXPECT_EQ(ShownTitle(), "Orvando - RecFile.wav*");
     EXPECT_EQ(env.profile->GetInt("Rec", "SoonMonitor", -1), 1);
 }
 
@@ -606,7 +606,7 @@ TEST_F(RecordingFrameTest, AnInterruptedTakeOpenedAtTheStartIsShownByTheWindow) 
     EXPECT_TRUE(offer.Fired());
     Settle();
     EXPECT_EQ(Doc().Store().Format().GetLength(), 7000u);
-    EXPECT_EQ(frame->windowTitle(), "Orvando - RecFile.wav");
+    EXPECT_EQ(ShownTitle(), "Orvando - RecFile.wav*");  // no file of the user's holds it yet
     EXPECT_EQ(frame->PaneText(CMainFrame::kPaneChannels).trimmed(), "Stereo");
     EXPECT_EQ(frame->PaneText(CMainFrame::kPaneRate).trimmed(), "44100 Hz");
     EXPECT_TRUE(frame->View()->Model().HasWave());

@@ -122,5 +122,22 @@ TEST_F(CustomizeSettingsTest, GeneralPageWritesItsTwoKeys) {
     EXPECT_EQ(GeneralCustomize::ReadFromSettings(settings), general);
 }
 
+// The two habits of other editors are off unless chosen, and read where the view and the
+// effect dialog look for them.
+TEST_F(CustomizeSettingsTest, GeneralPageHabitsAreOffUnlessChosen) {
+    EXPECT_FALSE(GeneralCustomize().zoomKeepsSelection);
+    EXPECT_FALSE(GeneralCustomize().knobWheelUp);
+    GeneralCustomize general;
+    general.zoomKeepsSelection = true;
+    general.knobWheelUp = true;
+    ASSERT_TRUE(general.WriteToSettings(settings));
+    EXPECT_EQ(settings.GetString("Option", "ZoomKeepsSelection", "?"), "1");
+    EXPECT_EQ(settings.GetString("Effect", "KnobWheelUp", "?"), "1");
+    EXPECT_EQ(GeneralCustomize::ReadFromSettings(settings), general);
+    settings.WriteString("Effect", "KnobWheelUp", "0");
+    settings.WriteString("Option", "ZoomKeepsSelection", "x");
+    EXPECT_EQ(GeneralCustomize::ReadFromSettings(settings), GeneralCustomize());
+}
+
 }  // namespace
 }  // namespace orvando

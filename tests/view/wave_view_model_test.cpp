@@ -54,7 +54,6 @@ struct RecordingHost : ViewHost {
     }
 };
 
-
 constexpr int kWidth = 800;
 constexpr int kClientHeight = 515;  // a wave area 500 pixels high
 
@@ -128,11 +127,11 @@ TEST_F(ViewModelTest, FitRangeChoosesTheLevelThatShowsTheRange) {
         int32_t width;
         int32_t numerator, denominator;
     } cases[] = {
-        {1000000, 800, 64, 1},   // k = 15,625: 15,625 ÷ 32 < 800
-        {20000, 800, 2, 2},      // k = 312: 2k ≤ 800 < 4k
-        {40000, 800, 2, 1},      // k = 625: 2k > 800
-        {0, 800, 2, 4},          // nothing to show: the finest level
-        {3000, 800, 2, 4},       // k = 46: even 8k is narrower than the view
+        {1000000, 800, 64, 1},  // k = 15,625: 15,625 ÷ 32 < 800
+        {20000, 800, 2, 2},     // k = 312: 2k ≤ 800 < 4k
+        {40000, 800, 2, 1},     // k = 625: 2k > 800
+        {0, 800, 2, 4},         // nothing to show: the finest level
+        {3000, 800, 2, 4},      // k = 46: even 8k is narrower than the view
         {4000000000u, 800, 1024, 1},
     };
     for (const Case& c : cases) {
@@ -165,8 +164,8 @@ TEST_F(ViewModelTest, ADragSelectsTheChannelByItsHeight) {
     struct Case {
         int y;
         int32_t channel;
-    } cases[] = {{31, SelectionRange::kLeft},  {107, SelectionRange::kLeft},
-                 {108, SelectionRange::kBoth}, {420, SelectionRange::kBoth},
+    } cases[] = {{31, SelectionRange::kLeft},   {107, SelectionRange::kLeft},
+                 {108, SelectionRange::kBoth},  {420, SelectionRange::kBoth},
                  {421, SelectionRange::kRight}, {499, SelectionRange::kRight}};
     for (const Case& c : cases) {
         Select(0, 0);  // no edge near the press
@@ -468,8 +467,7 @@ TEST_F(ViewModelTest, MarkCommandsFollowTheirRules) {
     ASSERT_TRUE(view->OnCommand(cmdid::kAddMarkForSelection));
     player.position = 777777;
     ASSERT_TRUE(view->OnCommand(cmdid::kAddMarkForPlayPos));
-    EXPECT_EQ(marks.Positions(),
-              (std::vector<uint32_t>{1175, 5000, 123 * 512, 123 * 512, 777777}));
+    EXPECT_EQ(marks.Positions(), (std::vector<uint32_t>{1175, 5000, 123 * 512, 123 * 512, 777777}));
     EXPECT_FALSE(view->IsEnabled(cmdid::kDeleteMark));
     view->MouseMove(view->FrameToPixel(5000), 5, false);
     ASSERT_TRUE(view->OnCommand(cmdid::kDeleteMark));
@@ -611,7 +609,8 @@ TEST_F(ViewModelTest, ReducedPeaksHoldTheExtremesOfEachColumn) {
     EXPECT_EQ(segments.size(), size_t(1000000 / 32768));
     // The summary itself at 64 frames per pixel.
     view->OnCommand(cmdid::kZoomMax);
-    for (int i = 0; i < 2; ++i) view->OnCommand(cmdid::kZoomOut);
+    for (int i = 0; i < 2; ++i)
+        view->OnCommand(cmdid::kZoomOut);
     view->OnCommand(cmdid::kMoveFirst);
     ASSERT_EQ(view->Mode(), WaveViewModel::WaveMode::kSummary);
     view->PeakSegments(0, 100, 101, &segments);  // frames 6400 … 6463
@@ -675,15 +674,243 @@ TEST_F(ViewModelTest, SetSelectionTakesTheDialogsValues) {
     EXPECT_EQ(Sel().start, 3000u);
 }
 
+// ---- the wheel ----
+
+WaveViewModel::WheelTurn Roll(int angle, int pixels = 0) {
+    WaveViewModel::WheelTurn turn;
+    turn.angle = angle;
+    turn.pixels = pixels;
+    return turn;
+}
+WaveViewModel::WheelTurn ShiftRoll(int angle) {
+    WaveViewModel::WheelTurn turn = Roll(angle);
+    turn.shift = true;
+    return turn;
+}
+WaveViewModel::WheelTurn CtrlRoll(int angle, int x) {
+    WaveViewModel::WheelTurn turn = Roll(angle);
+    turn.ctrl = true;
+    turn.x = x;
+    return turn;
+}
+
 TEST_F(ViewModelTest, ShiftWheelZoomsAndThePlainWheelDoesNot) {
     Open(44100);
-    view->Wheel(120, false);
+    view->Wheel(Roll(120));
     EXPECT_EQ(view->FramesPerPixel(), 512);
-    view->Wheel(120, true);
+    view->Wheel(ShiftRoll(120));
     EXPECT_EQ(view->FramesPerPixel(), 256);
-    view->Wheel(-120, true);
-    view->Wheel(-120, true);
+    view->Wheel(ShiftRoll(-120));
+    view->Wheel(ShiftRoll(-120));
     EXPECT_EQ(view->FramesPerPixel(), 1024);
+}
+
+// 1,000,000 frames at 512 frames per pixel in 800 columns: V = 409,600, so an arrow (and a
+// notch) is a tenth of it, 1,280 blocks; the last left edge is V ÷ 10 + 1,000,000 − V.
+constexpr uint32_t kLongWave = 1000000;
+constexpr uint32_t kNotchBlocks = 1280;
+constexpr uint32_t kLastLeftBlocks = (409600 / 10 + kLongWave - 409600) / 32;
+
+TEST_F(ViewModelTest, ThePlainWheelScrollsANotchAsFarAsAScrollBarArrow) {
+    Open(kLongWave);
+    view->CenterOn(kLongWave / 2);
+    const uint32_t middle = view->Scroll();
+    view->OnScrollBar(WaveViewModel::ScrollAction::kLineRight);
+    ASSERT_EQ(view->Scroll(), middle + kNotchBlocks);
+    view->CenterOn(kLongWave / 2);
+
+    view->Wheel(Roll(-120));  // rolled down: on towards the end
+    EXPECT_EQ(view->Scroll(), middle + kNotchBlocks);
+    EXPECT_EQ(host.thumb, view->Thumb());
+    view->Wheel(Roll(240));  // rolled up two notches: back towards the start
+    EXPECT_EQ(view->Scroll(), middle - kNotchBlocks);
+    EXPECT_EQ(view->FramesPerPixel(), 512);  // scrolling only
+}
+
+// Touchpads and fine wheels send parts of a notch, and pixels: none of it is lost.
+TEST_F(ViewModelTest, PartsOfANotchAndTouchpadPixelsAddUp) {
+    Open(kLongWave);
+    view->CenterOn(kLongWave / 2);
+    const uint32_t middle = view->Scroll();
+    for (int i = 0; i < 7; ++i)
+        view->Wheel(Roll(-15));
+    EXPECT_EQ(view->Scroll(), middle + 7 * kNotchBlocks / 8);
+    view->Wheel(Roll(-15));
+    EXPECT_EQ(view->Scroll(), middle + kNotchBlocks);
+
+    // Pixels move whole columns: 16 blocks each at this level.
+    view->CenterOn(kLongWave / 2);
+    view->Wheel(Roll(-24, -10));
+    EXPECT_EQ(view->Scroll(), middle + 10 * 16);
+    EXPECT_EQ(view->FrameToPixel(kLongWave / 2), 400 - 10);
+
+    // At the finest level a column is half a block: the first pixel waits for the second.
+    ASSERT_TRUE(view->OnCommand(cmdid::kZoomMax));
+    view->CenterOn(kLongWave / 2);
+    const uint32_t fine = view->Scroll();
+    view->Wheel(Roll(-3, -1));
+    EXPECT_EQ(view->Scroll(), fine);
+    view->Wheel(Roll(-3, -1));
+    EXPECT_EQ(view->Scroll(), fine + 1);
+}
+
+TEST_F(ViewModelTest, AWheelStepAtEitherEndOfTheScrollRangeGoesNoFurther) {
+    Open(kLongWave);
+    // At the start, rolling up stays there and saves nothing up against the way back.
+    for (int i = 0; i < 3; ++i)
+        view->Wheel(Roll(120));
+    EXPECT_EQ(view->Scroll(), 0u);
+    EXPECT_EQ(host.thumb, 0);
+    view->Wheel(Roll(-120));
+    EXPECT_EQ(view->Scroll(), kNotchBlocks);
+
+    ASSERT_TRUE(view->OnCommand(cmdid::kMoveLast));
+    ASSERT_EQ(view->Scroll(), kLastLeftBlocks);
+    for (int i = 0; i < 3; ++i)
+        view->Wheel(Roll(-120, -200));
+    EXPECT_EQ(view->Scroll(), kLastLeftBlocks);
+    EXPECT_EQ(host.thumb, WaveViewModel::kThumbRange);
+    view->Wheel(Roll(120));
+    EXPECT_EQ(view->Scroll(), kLastLeftBlocks - kNotchBlocks);
+
+    // A wave that fits in the view does not scroll at all.
+    Open(44100);
+    view->Wheel(Roll(-120));
+    EXPECT_EQ(view->Scroll(), 0u);
+}
+
+// Ctrl+wheel zooms around the frame under the pointer: it stays at the pointer's column
+// unless that would show the view before frame 0 or past the last left edge.
+TEST_F(ViewModelTest, CtrlWheelZoomsAroundTheFrameUnderThePointer) {
+    Open(kLongWave);
+    struct Case {
+        const char* where;
+        uint32_t centre;  // where the view is centred first (0: left at the start)
+        int x;
+        int angle;
+        int32_t framesPerPixel;
+        bool pinned;  // the frame stays at column x
+    } const cases[] = {
+        {"start, in", 0, 100, 120, 256, true},
+        {"start, out", 0, 100, -120, 1024, false},  // would need frames before 0
+        {"middle, in", kLongWave / 2, 300, 120, 256, true},
+        {"middle, out", kLongWave / 2, 300, -120, 1024, true},
+        {"middle, two notches in", kLongWave / 2, 650, 240, 128, true},
+        // The view shows a tenth of a screen past the end: the wave ends at column 720.
+        {"end, in", kLongWave, 719, 120, 256, true},
+        {"end, out", kLongWave, 719, -120, 1024, false},  // would pass the last left edge
+    };
+    for (const Case& c : cases) {
+        Zoom().numerator = 16;
+        Zoom().denominator = 1;
+        view->InitialUpdate();
+        if (c.centre == kLongWave)
+            view->OnCommand(cmdid::kMoveLast);
+        else if (c.centre != 0)
+            view->CenterOn(c.centre);
+        const uint32_t frame = view->PixelToFrame(c.x);
+        view->Wheel(CtrlRoll(c.angle, c.x));
+        EXPECT_EQ(view->FramesPerPixel(), c.framesPerPixel) << c.where;
+        if (c.pinned) {
+            EXPECT_EQ(view->FrameToPixel(frame), c.x) << c.where;
+            EXPECT_LE(view->PixelToFrame(c.x), frame) << c.where;
+            EXPECT_GT(view->PixelToFrame(c.x) + 32, frame) << c.where;
+        }
+    }
+    // Zooming out at the start keeps frame 0 at the left edge; at the end the view stops at
+    // the last left edge, a tenth of a screen past the wave's end.
+    Zoom().numerator = 16;
+    view->InitialUpdate();
+    view->Wheel(CtrlRoll(-120, 100));
+    EXPECT_EQ(view->Scroll(), 0u);
+    Zoom().numerator = 16;
+    view->InitialUpdate();
+    view->OnCommand(cmdid::kMoveLast);
+    view->Wheel(CtrlRoll(-120, 719));
+    ASSERT_EQ(view->VisibleSpan(), 819200u);
+    EXPECT_EQ(view->Scroll(), (819200u / 10 + kLongWave - 819200u) / 32);
+}
+
+TEST_F(ViewModelTest, CtrlWheelZoomsAStepPerWholeNotchAndStopsAtTheEnds) {
+    Open(kLongWave);
+    view->CenterOn(kLongWave / 2);
+    for (int i = 0; i < 7; ++i)
+        view->Wheel(CtrlRoll(15, 400));
+    EXPECT_EQ(view->FramesPerPixel(), 512);
+    view->Wheel(CtrlRoll(15, 400));
+    EXPECT_EQ(view->FramesPerPixel(), 256);
+    // Turning back starts afresh: half a notch out after half a notch in is still nothing,
+    // the other half of it zooms out.
+    view->Wheel(CtrlRoll(60, 400));
+    view->Wheel(CtrlRoll(-60, 400));
+    EXPECT_EQ(view->FramesPerPixel(), 256);
+    view->Wheel(CtrlRoll(-60, 400));
+    EXPECT_EQ(view->FramesPerPixel(), 512);
+    // Rolling on at the finest level saves nothing up for the way back.
+    for (int i = 0; i < 10; ++i)
+        view->Wheel(CtrlRoll(120, 400));
+    EXPECT_EQ(view->FramesPerPixel(), 16);
+    view->Wheel(CtrlRoll(-120, 400));
+    EXPECT_EQ(view->FramesPerPixel(), 32);
+}
+
+// With setting Option/ZoomKeepsSelection, Zoom In and Out keep in view what the user works
+// on; without it they zoom around the middle of the view.
+TEST_F(ViewModelTest, ZoomKeysKeepTheSelectionThePlayPositionOrTheCaretInView) {
+    Open(kLongWave);
+    struct Case {
+        const char* what;
+        bool keep;
+        uint32_t start, end;  // the selection
+        bool playing;
+        uint32_t position;
+        uint32_t command;
+        bool shownAfter;  // the focus is in view after the step
+    } const cases[] = {
+        {"selection near the left edge", true, 1000, 30000, false, 0, cmdid::kZoomIn, true},
+        {"without the setting", false, 1000, 30000, false, 0, cmdid::kZoomIn, false},
+        {"caret near the right edge", true, 400000, 400000, false, 0, cmdid::kZoomIn, true},
+        {"play position, not the selection", true, 1000, 2000, true, 390000, cmdid::kZoomIn, true},
+        {"zoom out keeps it too", true, 1000, 30000, false, 0, cmdid::kZoomOut, true},
+    };
+    for (const Case& c : cases) {
+        env.profile->WriteInt("Option", "ZoomKeepsSelection", c.keep ? 1 : 0);
+        Zoom().numerator = 16;
+        Zoom().denominator = 1;
+        view->InitialUpdate();
+        view->CenterOn(200000);  // the view shows frames 0 … 409,599, its middle at 204,800
+        Select(c.start, c.end);
+        player.playing = c.playing;
+        player.position = c.position;
+        ASSERT_TRUE(view->OnCommand(c.command)) << c.what;
+        const uint32_t first = c.playing ? c.position : c.start;
+        const uint32_t last = c.playing ? c.position : std::max(c.start, c.end - 1);
+        const bool shown = first >= view->PixelToFrame(0) && last < view->PixelToFrame(kWidth);
+        EXPECT_EQ(shown, c.shownAfter) << c.what;
+    }
+    player.playing = false;
+    auto reset = [&] {
+        Zoom().numerator = 16;
+        view->InitialUpdate();
+        view->CenterOn(200000);
+    };
+    // When the middle stays on the selection, the step is the plain one: centred on the middle.
+    reset();
+    Select(150000, 250000);
+    ASSERT_TRUE(view->OnCommand(cmdid::kZoomIn));
+    EXPECT_EQ(view->FrameToPixel(204800), 400);
+    // A selection that was not in view does not pull the view to it.
+    reset();
+    Select(900000, 950000);
+    ASSERT_TRUE(view->OnCommand(cmdid::kZoomIn));
+    EXPECT_EQ(view->FrameToPixel(204800), 400);
+    // A selection wider than the view keeps a part of it in view.
+    reset();
+    Select(260000, 700000);
+    ASSERT_TRUE(view->OnCommand(cmdid::kZoomIn));
+    ASSERT_TRUE(view->OnCommand(cmdid::kZoomIn));
+    EXPECT_LT(view->PixelToFrame(0), 700000u);
+    EXPECT_GE(view->PixelToFrame(kWidth), 260000u);
 }
 
 TEST_F(ViewModelTest, WithoutAWaveTheCommandsThatNeedOneAreOff) {
