@@ -149,7 +149,7 @@ void ReverseRaw(WaveStore& store, uint32_t start, uint32_t end, uint32_t length)
             const uint8_t* bytes = reader.ReadRaw(position, &count);
             if (count == 0) break;
             peaks(bytes, count);
-            behind.Put(bytes, count, kBlockFrames);
+            behind.Put(bytes, count);
             position += count;
         }
     };
