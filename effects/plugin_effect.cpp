@@ -1,6 +1,8 @@
 #include "effects/plugin_effect.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 
 #include "core/platform/profile.h"
 #include "effects/plugin_files.h"
@@ -30,6 +32,7 @@ void PluginEffect::Release() {
     getParamName_ = nullptr;
     init_ = nullptr;
     proceed_ = nullptr;
+    proceedFrames_ = nullptr;
     getKfxName_ = nullptr;
     getKfxJName_ = nullptr;
     getKfxVer_ = nullptr;
@@ -46,6 +49,7 @@ bool PluginEffect::Load(const std::string& file) {
     setParam_ = library_.Function<SetParamFunction>("SetParam");
     init_ = library_.Function<InitFunction>("Init");
     proceed_ = library_.Function<ProceedFunction>("Proceed");
+    proceedFrames_ = library_.Function<ProceedFramesFunction>("ProceedFrames");
     getKfxVer_ = library_.Function<GetKfxVerFunction>("GetKfxVer");
     getKfxName_ = library_.Function<GetKfxNameFunction>("GetKfxName");
     getParamName_ = library_.Function<GetParamNameFunction>("GetParamName");
@@ -87,6 +91,23 @@ void PluginEffect::ProcessFrame(StereoFrame* frame) {
     proceed_(pair);
     frame->left = static_cast<float>(pair[0]);
     frame->right = static_cast<float>(pair[1]);
+}
+
+void PluginEffect::ProcessBlock(StereoFrame* frames, uint32_t count) {
+    if (!IsLoaded()) return;
+    if (!proceedFrames_) {
+        for (uint32_t i = 0; i < count; ++i)
+            ProcessFrame(&frames[i]);
+        return;
+    }
+    // A frame is two floats, left then right, as the export takes them.
+    static_assert(sizeof(StereoFrame) == 2 * sizeof(float) &&
+                  offsetof(StereoFrame, right) == sizeof(float));
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min<uint32_t>(count - done, INT32_MAX);
+        proceedFrames_(&frames[done].left, static_cast<int32_t>(n));
+        done += n;
+    }
 }
 
 void PluginEffect::ApplyParams() {

@@ -5,7 +5,7 @@
 
 #include "core/platform/folders.h"
 #include "core/platform/library.h"
-#include "sdk/frame_effect.h"
+#include "sdk/block_processing.h"
 #include "sdk/kfx_exports.h"
 
 namespace orvando {
@@ -14,8 +14,9 @@ class Profile;
 
 // A version-1 effect plug-in (plain C exports) as a FrameEffect. It lives for one effect
 // command and releases the library when destroyed. Its operations may come from two threads
-// during preview; the caller keeps them from overlapping.
-class PluginEffect : public FrameEffect {
+// during preview; the caller keeps them from overlapping. Blocks go to the library's
+// ProceedFrames in one call where it has one, else frame by frame to Proceed.
+class PluginEffect : public BlockEffect {
   public:
     // `profile` gives the language setting (Kfx/Language, default 1); may be null.
     PluginEffect(const Folders& folders, const Profile* profile);
@@ -32,6 +33,7 @@ class PluginEffect : public FrameEffect {
     void Start() override;
     // The frame as two doubles through the library's Proceed.
     void ProcessFrame(StereoFrame* frame) override;
+    void ProcessBlock(StereoFrame* frames, uint32_t count) override;
     // SetParam with every parameter value, in ascending index order.
     void ApplyParams() override;
 
@@ -51,6 +53,7 @@ class PluginEffect : public FrameEffect {
     GetParamNameFunction getParamName_ = nullptr;
     InitFunction init_ = nullptr;
     ProceedFunction proceed_ = nullptr;
+    ProceedFramesFunction proceedFrames_ = nullptr;  // optional
     GetKfxNameFunction getKfxName_ = nullptr;
     GetKfxJNameFunction getKfxJName_ = nullptr;
     GetKfxVerFunction getKfxVer_ = nullptr;

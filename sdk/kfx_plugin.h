@@ -42,6 +42,10 @@ KFX_EXPORT void SetParam(double value, int32_t index);
 KFX_EXPORT void Init(void);
 /* One frame, left then right, in 16-bit scale, overwritten with the output. */
 KFX_EXPORT void Proceed(double* frame);
+/* Optional: `count` frames of two floats each (left, right), in place, in one call; what
+ * Proceed gives each of them in turn, taken as doubles and stored back as floats. A host
+ * that finds it saves a call per frame; one that does not calls Proceed. */
+KFX_EXPORT void ProceedFrames(float* frames, int32_t count);
 
 #ifdef __cplusplus
 }

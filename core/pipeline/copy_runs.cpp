@@ -1,14 +1,18 @@
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/pipeline/runs.h"
 
 #include "core/pipeline/run_reports.h"
+#include "core/pipeline/write_behind.h"
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
 #include "core/platform/ui_port.h"
 #include "core/store/wave_store.h"
+#include "sdk/block_processing.h"
 
 namespace orvando {
 namespace {
@@ -38,17 +42,20 @@ class ReplacingTarget {
     std::string part_;
 };
 
+// Whether the writer's format is the reader's file format, so that the file's bytes can go
+// across as they are: decoding them and encoding them again would give the very same bytes.
+bool RawCopyable(WaveFileReader& reader, const WaveFileWriter& writer) {
+    uint32_t rate = 0, bits = 0, channels = 0, total = 0;
+    writer.GetFormat(&rate, &bits, &channels, &total);
+    return reader.GetEncoding() == OutputEncoding(bits) && reader.GetChannels() == channels &&
+           reader.GetBlockAlign() == channels * BytesPerSample(OutputEncoding(bits));
+}
+
 // Streams `length` frames from `position` of `reader` into `writer` until done, aborted,
 // failed, or nothing more can be read.
 void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer, uint32_t position,
                 uint32_t length) {
-    uint32_t rate = 0, bits = 0, channels = 0, total = 0;
-    writer.GetFormat(&rate, &bits, &channels, &total);
-    // In the file's own sample format the bytes go across as they are: decoding them and
-    // encoding them again would give the very same bytes.
-    const bool raw = reader.GetEncoding() == OutputEncoding(bits) &&
-                     reader.GetChannels() == channels &&
-                     reader.GetBlockAlign() == channels * BytesPerSample(OutputEncoding(bits));
+    const bool raw = RawCopyable(reader, writer);
     while (writer.Written() < length && !RunStopped(store)) {
         uint32_t count = kBlockFrames;
         if (raw) {
@@ -74,6 +81,119 @@ void EndStoreCopy(WaveStore& store, ReplacingTarget& target, uint32_t length, bo
     if (!target.Finish(complete) && complete)
         TellUser(store, "Cannot replace the file. It was not changed.");
     if (reopenTemp) writer.Open(store.GetTempPath(), nullptr);
+}
+
+// `n` frames of `in` into `out` in reverse order, each frame's bytes kept together. Frames of
+// 2, 4 and 8 bytes (the 16-bit and 32-bit formats) move as whole words, in loops the
+// compiler turns into vector shuffles.
+ORVANDO_BLOCK_KERNEL void Reverse16(const uint16_t* __restrict in, uint16_t* __restrict out,
+                                    size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        out[i] = in[n - 1 - i];
+}
+ORVANDO_BLOCK_KERNEL void Reverse32(const uint32_t* __restrict in, uint32_t* __restrict out,
+                                    size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        out[i] = in[n - 1 - i];
+}
+ORVANDO_BLOCK_KERNEL void Reverse64(const uint64_t* __restrict in, uint64_t* __restrict out,
+                                    size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        out[i] = in[n - 1 - i];
+}
+
+void ReverseFrameBytes(const uint8_t* in, uint8_t* out, uint32_t n, uint32_t frameBytes) {
+    // The buffers hold whole frames of these sizes, aligned as the allocator aligns.
+    switch (frameBytes) {
+        case 2:
+            return Reverse16(reinterpret_cast<const uint16_t*>(in),
+                             reinterpret_cast<uint16_t*>(out), n);
+        case 4:
+            return Reverse32(reinterpret_cast<const uint32_t*>(in),
+                             reinterpret_cast<uint32_t*>(out), n);
+        case 8:
+            return Reverse64(reinterpret_cast<const uint64_t*>(in),
+                             reinterpret_cast<uint64_t*>(out), n);
+        default:
+            for (uint32_t i = 0; i < n; ++i)
+                std::memcpy(out + size_t(i) * frameBytes, in + size_t(n - 1 - i) * frameBytes,
+                            frameBytes);
+    }
+}
+
+// Reverse in the file's own format: the bytes of each block are reversed frame by frame
+// and written as they are; only the peak summary needs the samples as frames. The file is
+// written behind the reading, on a thread of its own.
+void ReverseRaw(WaveStore& store, uint32_t start, uint32_t end, uint32_t length) {
+    WaveFileReader& reader = store.ViewReader();
+    WaveFileWriter& writer = store.Writer();
+    Poster* poster = store.GetServices().poster;
+    const uint32_t frameBytes = reader.GetBlockAlign();
+    std::vector<StereoFrame> frames(kBlockFrames);
+    std::atomic<bool> failed{false};
+    WriteBehind<uint8_t> behind(kBlockFrames, frameBytes, [&](const uint8_t* bytes, uint32_t n) {
+        writer.WriteRaw(bytes, n);
+        if (writer.Failed()) failed.store(true);
+        if (poster) PostProgress(*poster, writer.Written(), length);
+    });
+    // The writer belongs to the thread meanwhile: a failed write comes back through `failed`.
+    auto stopped = [&] { return failed.load() || store.AbortFlag().load() != 0; };
+    auto peaks = [&](const uint8_t* bytes, uint32_t n) {
+        DecodeFrames(reader.GetEncoding(), reader.GetChannels(), bytes, frames.data(), n);
+        store.Peaks().Add(frames.data(), n);
+    };
+    uint32_t position = 0;
+    auto forward = [&](uint32_t until) {
+        while (position < until && !stopped()) {
+            uint32_t count = std::min(kBlockFrames, until - position);
+            const uint8_t* bytes = reader.ReadRaw(position, &count);
+            if (count == 0) break;
+            peaks(bytes, count);
+            behind.Put(bytes, count);
+            position += count;
+        }
+    };
+    forward(start);
+    for (uint32_t e = end; position < end && e > start && !stopped();) {
+        uint32_t n = std::min(kBlockFrames, e - start);
+        e -= n;
+        const uint8_t* bytes = reader.ReadRaw(e, &n);
+        if (n == 0) break;
+        uint8_t* reversed = behind.Next();
+        ReverseFrameBytes(bytes, reversed, n, frameBytes);
+        peaks(reversed, n);
+        behind.Hand(n);
+        position += n;
+    }
+    if (end != length) forward(length);
+    behind.Drain();
+}
+
+// Reverse through frames, for an output format other than the file's.
+void ReverseFrames(WaveStore& store, uint32_t start, uint32_t end, uint32_t length) {
+    WaveFileReader& reader = store.ViewReader();
+    WaveFileWriter& writer = store.Writer();
+    std::vector<StereoFrame> buffer(kBlockFrames);
+    uint32_t position = 0;
+    auto forward = [&](uint32_t until) {
+        while (position < until && !RunStopped(store)) {
+            uint32_t count = std::min(kBlockFrames, until - position);
+            const StereoFrame* frames = reader.ReadFrames(position, &count);
+            if (count == 0) break;
+            writer.Write(frames, count);
+            position += count;
+        }
+    };
+    forward(start);
+    for (uint32_t e = end; position < end && e > start && !RunStopped(store);) {
+        uint32_t n = std::min(kBlockFrames, e - start);
+        e -= n;
+        const StereoFrame* frames = reader.ReadFrames(e, &n);
+        std::reverse_copy(frames, frames + n, buffer.begin());
+        writer.Write(buffer.data(), n);
+        position += n;
+    }
+    if (end != length) forward(length);
 }
 
 }  // namespace
@@ -181,28 +301,11 @@ void Reverse(WaveStore& store) {
                                  format.GetChannels(), length);
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
-    std::vector<StereoFrame> buffer(kBlockFrames);
-
-    uint32_t position = 0;
-    auto forward = [&](uint32_t until) {
-        while (position < until && !RunStopped(store)) {
-            uint32_t count = std::min(kBlockFrames, until - position);
-            const StereoFrame* frames = reader.ReadFrames(position, &count);
-            if (count == 0) break;
-            writer.Write(frames, count);
-            position += count;
-        }
-    };
-    forward(start);
-    for (uint32_t e = end; position < end && e > start && !RunStopped(store);) {
-        uint32_t n = std::min(kBlockFrames, e - start);
-        e -= n;
-        const StereoFrame* frames = reader.ReadFrames(e, &n);
-        std::reverse_copy(frames, frames + n, buffer.begin());
-        writer.Write(buffer.data(), n);
-        position += n;
+    if (RawCopyable(reader, writer)) {
+        ReverseRaw(store, start, end, length);
+    } else {
+        ReverseFrames(store, start, end, length);
     }
-    if (end != length) forward(length);
     FinishRun(store);
 }
 

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "core/pipeline/block_entry.h"
+#include "core/pipeline/read_ahead.h"
 #include "core/pipeline/run_reports.h"
 #include "core/pipeline/runs.h"
+#include "core/pipeline/write_behind.h"
 #include "core/platform/profile.h"
 #include "sdk/analyzer.h"
 #include "sdk/block_processing.h"
@@ -12,20 +15,51 @@
 namespace orvando {
 namespace {
 
+// Where an effect run's output goes: the writer, on a thread of its own (WriteBehind), which
+// converts, feeds the peak summary and writes while the run computes the next block. The
+// run counts what it has handed over; a failed write comes back through Failed, as the
+// writer is the thread's meanwhile.
+class BehindWriter {
+  public:
+    explicit BehindWriter(WaveFileWriter& writer)
+        : behind_(kBlockFrames, 1, [this, &writer](const StereoFrame* frames, uint32_t count) {
+              writer.Write(frames, count);
+              if (writer.Failed()) failed_.store(true);
+          }) {}
+
+    // A buffer for up to kBlockFrames frames, given back with Hand.
+    StereoFrame* Next() { return behind_.Next(); }
+    void Hand(uint32_t count) {
+        handed_ += count;
+        behind_.Hand(count);
+    }
+    void Put(const StereoFrame* frames, uint32_t count) {
+        handed_ += count;
+        behind_.Put(frames, count);
+    }
+    uint64_t Handed() const { return handed_; }
+    bool Failed() const { return failed_.load(); }
+
+  private:
+    std::atomic<bool> failed_{false};
+    uint64_t handed_ = 0;
+    WriteBehind<StereoFrame> behind_;  // last: its thread uses the members above
+};
+
 // The processed range of an effect run as a stream: its frames go through the effect, the
 // first `latency` outputs are dropped, and silence is fed after the range until `outputs`
-// frames have come out. Outputs are collected and written in blocks.
+// frames have come out. Outputs are collected in the sink's buffers and handed over in
+// blocks.
 class EffectStream {
   public:
-    EffectStream(FrameEffect& effect, WaveFileWriter& sink, uint32_t latency, uint64_t outputs,
+    EffectStream(FrameEffect& effect, BehindWriter& sink, uint32_t latency, uint64_t outputs,
                  int32_t channel)
         : effect_(effect),
           sink_(sink),
           latency_(latency),
           outputs_(outputs),
           channel_(channel),
-          block_(BlockEntry<BlockEffect>(effect)),
-          buffer_(kBlockFrames) {
+          block_(BlockEntry<BlockEffect>(effect)) {
         // A one-channel run keeps the other channel of each frame as it was; with a latency
         // that frame comes out `latency` frames after it went in.
         if (channel_ != SelectionRange::kBoth) originals_.resize(size_t(latency_) + 1);
@@ -37,7 +71,7 @@ class EffectStream {
         while (count > 0 && originals_.empty() && dropped_ == latency_ &&
                emitted_ + count <= outputs_) {
             const uint32_t n = std::min(count, kBlockFrames - filled_);
-            StereoFrame* out = buffer_.data() + filled_;
+            StereoFrame* out = Buffer() + filled_;
             std::copy(frames, frames + n, out);
             if (block_) {
                 block_->ProcessBlock(out, n);
@@ -70,12 +104,20 @@ class EffectStream {
         WriteBuffered();
     }
 
+    // Hands over what is buffered. A buffer taken but not filled is given up: the sink's next
+    // buffer is that very one, and others may write through the sink before this stream does.
     void WriteBuffered() {
-        if (filled_) sink_.Write(buffer_.data(), filled_);
+        if (filled_) sink_.Hand(filled_);
+        buffer_ = nullptr;
         filled_ = 0;
     }
 
   private:
+    StereoFrame* Buffer() {
+        if (!buffer_) buffer_ = sink_.Next();
+        return buffer_;
+    }
+
     void Emit(StereoFrame f) {
         const uint64_t in = fed_++;
         if (dropped_ < latency_) {
@@ -89,17 +131,17 @@ class EffectStream {
             if (channel_ == SelectionRange::kRight) f.left = original.left;
         }
         ++emitted_;
-        buffer_[filled_++] = f;
+        Buffer()[filled_++] = f;
         if (filled_ == kBlockFrames) WriteBuffered();
     }
 
     FrameEffect& effect_;
-    WaveFileWriter& sink_;
+    BehindWriter& sink_;
     const uint32_t latency_;
     const uint64_t outputs_;
     const int32_t channel_;
-    BlockEffect* const block_;  // null for a plug-in
-    std::vector<StereoFrame> buffer_;
+    BlockEffect* const block_;  // null for an effect without a block entry point
+    StereoFrame* buffer_ = nullptr;
     std::vector<StereoFrame> originals_;
     uint32_t filled_ = 0;
     uint64_t fed_ = 0;
@@ -145,29 +187,36 @@ void RunEffect(WaveStore& store, FrameEffect& effect, const EffectScope& scope) 
                                  format.GetChannels(), static_cast<uint32_t>(newLength));
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
+    const uint32_t total = writer.Total();
 
-    EffectStream stream(effect, writer, latency, outputs, channel);
-    bool flushed = false;
-    uint32_t position = 0;
-    do {
-        uint32_t count = kBlockFrames;
-        const StereoFrame* frames = reader.ReadFrames(position, &count);
-        const uint64_t end = uint64_t(position) + count;
-        const auto cut = [&](uint32_t at) {
-            return static_cast<uint32_t>(std::clamp<uint64_t>(at, position, end) - position);
-        };
-        const uint32_t before = cut(a), inside = cut(b);
-        if (before > 0) writer.Write(frames, before);
-        stream.Feed(frames + before, inside - before);
-        if (!flushed && end >= b) {
-            stream.Flush();
-            flushed = true;
-        }
-        stream.WriteBuffered();
-        if (inside < count) writer.Write(frames + inside, count - inside);
-        position += count;
-        if (count == 0 && flushed) break;
-    } while (writer.Written() < writer.Total() && !RunStopped(store));
+    {
+        // Reading, the effect and writing each on a thread of their own, a block apart: the
+        // run's time is the slowest of the three instead of their sum.
+        ReadAhead ahead(reader, 0, length);
+        BehindWriter sink(writer);
+        EffectStream stream(effect, sink, latency, outputs, channel);
+        bool flushed = false;
+        uint32_t position = 0;
+        do {
+            uint32_t count = 0;
+            const StereoFrame* frames = ahead.Take(&count);
+            const uint64_t end = uint64_t(position) + count;
+            const auto cut = [&](uint32_t at) {
+                return static_cast<uint32_t>(std::clamp<uint64_t>(at, position, end) - position);
+            };
+            const uint32_t before = cut(a), inside = cut(b);
+            if (before > 0) sink.Put(frames, before);
+            stream.Feed(frames + before, inside - before);
+            if (!flushed && end >= b) {
+                stream.Flush();
+                flushed = true;
+            }
+            stream.WriteBuffered();
+            if (inside < count) sink.Put(frames + inside, count - inside);
+            position += count;
+            if (count == 0 && flushed) break;
+        } while (sink.Handed() < total && !sink.Failed() && !store.AbortFlag().load());
+    }
     FinishRun(store);
 }
 

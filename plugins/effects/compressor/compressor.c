@@ -53,12 +53,34 @@ KFX_EXPORT void Init(void) {
     Recompute();
 }
 
-KFX_EXPORT void Proceed(double* frame) {
+/* One frame through both channels: the one code behind both exports, so that a block gives
+ * exactly what its frames one by one give. */
+static inline void CompressFrame(GainMachine m[2], const GainShape* s, double frame[2]) {
     double linked[2];
-    GainMachinesLinked(machines, &shape, frame, ownWeight, otherWeight, linked);
+    GainMachinesLinked(m, s, frame, ownWeight, otherWeight, linked);
     for (int c = 0; c < 2; ++c) {
         const double gain = postLoad > 0 ? DelayLineSwap(&gainLines[c], linked[c]) : linked[c];
         /* A product with 1.0 is the value itself, so a gain of 1.0 needs no test. */
-        frame[c] = frame[c] * gain * shape.outputGain;
+        frame[c] = frame[c] * gain * s->outputGain;
     }
+}
+
+KFX_EXPORT void Proceed(double* frame) {
+    CompressFrame(machines, &shape, frame);
+}
+
+/* The machines are copied for the block: as locals they stay in registers from frame to
+ * frame, where Proceed loads and stores them through static storage every time, and that
+ * store and load would lie on the detector's chain from one frame to the next. */
+KFX_EXPORT void ProceedFrames(float* frames, int32_t count) {
+    GainMachine m[2] = {machines[0], machines[1]};
+    const GainShape s = shape;
+    for (int32_t i = 0; i < count; ++i) {
+        double frame[2] = {frames[2 * i], frames[2 * i + 1]};
+        CompressFrame(m, &s, frame);
+        frames[2 * i] = (float)frame[0];
+        frames[2 * i + 1] = (float)frame[1];
+    }
+    machines[0] = m[0];
+    machines[1] = m[1];
 }

@@ -24,8 +24,10 @@ typedef struct GainShape {
     int32_t attack;    /* frames of the ramp down */
     int32_t release;   /* frames of the ramp up */
     double outputGain; /* the output volume */
-    /* The two lengths as doubles (exactly), so that a ramp converts no integer per frame. */
-    double attackLength, releaseLength;
+    /* The reciprocals of the two lengths (0 for a length of 0, which no ramp uses): a ramp
+     * multiplies by them, as a division in every frame of a ramp would keep the divider
+     * busy for longer than the rest of the frame takes. */
+    double attackScale, releaseScale;
 } GainShape;
 
 typedef struct GainMachine {
@@ -71,8 +73,8 @@ static inline void GainShapeSet(GainShape* shape, const KfxOption* option, doubl
     shape->attack = GainFrames(option, attackMs, attackLimit);
     shape->release = GainFrames(option, releaseMs, INT32_MAX - 1);
     shape->outputGain = GainOutput(option, volumeDb);
-    shape->attackLength = shape->attack;
-    shape->releaseLength = shape->release;
+    shape->attackScale = shape->attack > 0 ? 1.0 / shape->attack : 0.0;
+    shape->releaseScale = shape->release > 0 ? 1.0 / shape->release : 0.0;
 }
 
 static inline void GainMachineReset(GainMachine* m) {
@@ -118,19 +120,19 @@ static inline double GainMachineStep(GainMachine* m, const GainShape* shape, dou
         ++m->count;
     }
 
-    /* A ramp state that would divide by a zero length has moved on above. */
+    /* A ramp state of zero length has moved on above. */
     switch (m->state) {
         case kGainAttack:
             m->gain = ((double)(shape->attack - m->count) * m->start +
-                       (double)m->count * shape->reduced) /
-                      shape->attackLength;
+                       (double)m->count * shape->reduced) *
+                      shape->attackScale;
             break;
         case kGainHold:
             m->gain = shape->reduced;
             break;
         case kGainRelease:
             m->gain =
-                ((double)(shape->release - m->count) * m->start + m->count) / shape->releaseLength;
+                ((double)(shape->release - m->count) * m->start + m->count) * shape->releaseScale;
             break;
         default:
             m->gain = 1.0;

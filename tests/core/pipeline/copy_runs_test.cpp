@@ -362,6 +362,79 @@ INSTANTIATE_TEST_SUITE_P(
                       ReverseCase{"ExactlyOneBlock", 140000, 1000, 1000 + 65536}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The peak summary's entries as a run or a scan left them, both channels one after the other.
+std::vector<int16_t> PeakEntries(WaveStore& store) {
+    const uint32_t n = store.Peaks().Filled();
+    std::vector<int16_t> left(n), right(n);
+    store.Peaks().CopyEntries(0, n, left.data(), right.data());
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+// Reverse in each file format: every selected frame's bytes come out whole, in reverse order,
+// the rest as they were, and the new peak summary is the one a scan of the result gives.
+TEST_F(StoreTest, ReverseInEveryFormatMovesWholeFramesAndSumsUpTheirPeaks) {
+    struct Case {
+        const char* name;
+        uint16_t bits, channels;
+    };
+    const Case cases[] = {{"8-bit mono", 8, 1},   {"8-bit stereo", 8, 2},
+                          {"16-bit mono", 16, 1}, {"16-bit stereo", 16, 2},
+                          {"24-bit mono", 24, 1}, {"24-bit stereo", 24, 2}};
+    const uint32_t frames = 150000, start = 1001, end = 140003;  // more than two blocks
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t frameBytes = size_t(c.bits) / 8 * c.channels;
+        std::string data(frames * frameBytes, '\0');
+        uint32_t noise = 7;
+        for (char& b : data) {
+            noise = noise * 1103515245u + 12345u;
+            b = static_cast<char>(noise >> 23);
+        }
+        WaveLayout layout;
+        layout.bits = c.bits;
+        layout.channels = c.channels;
+        WriteAll(userPath, MakeWave(layout, data));
+        MakeStore();
+        Open(userPath);
+        Select(start, end);
+
+        Reverse(*store);
+
+        ASSERT_EQ(store->Current(), 1);
+        std::string expected = data;
+        for (uint32_t i = start; i < end; ++i)
+            expected.replace(i * frameBytes, frameBytes, data, (start + end - 1 - i) * frameBytes,
+                             frameBytes);
+        EXPECT_TRUE(DataBytes(Version(1)) == expected) << "the frames are not reversed whole";
+        const std::vector<int16_t> peaks = PeakEntries(*store);
+        EXPECT_GE(peaks.size(), 2 * size_t(store->Peaks().Entries() - 1));
+        store->ScanPeaks();
+        EXPECT_EQ(peaks, PeakEntries(*store));
+    }
+}
+
+// With an output format other than the file's, the reversed frames are converted to it.
+TEST_F(StoreTest, ReverseWritesTheOutputFormat) {
+    OpenStaircase(70000);
+    store->Format().SetOutFormat(24, 2);
+    Select(0, 70000);
+
+    Reverse(*store);
+
+    ASSERT_EQ(store->Current(), 1);
+    EXPECT_EQ(ReadHeader(Version(1)).bits, 24u);
+    std::string expected;
+    for (uint32_t i = 0; i < 70000; ++i) {
+        // 24 bits: v · 256, so the low byte is 0 and the upper two are v itself.
+        expected.push_back(0);
+        Put16(expected, StairLeft(69999 - i));
+        expected.push_back(0);
+        Put16(expected, StairRight(69999 - i));
+    }
+    EXPECT_TRUE(DataBytes(Version(1)) == expected) << "the reversed samples differ";
+}
+
 // The copy writes what it was asked: a range and a format of its own, whatever the selection
 // and the format record say (which stay as they were).
 TEST_F(StoreTest, CopyWritesTheRequestedRangeInTheRequestedFormat) {

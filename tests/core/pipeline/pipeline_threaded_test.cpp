@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/pipeline/runs.h"
+#include "sdk/block_processing.h"
 #include "tests/core/pipeline/run_fixture.h"
 
 using namespace orvando;
@@ -138,6 +140,103 @@ TEST_F(WorkerRunTest, ViewReadsPeaksWhileTheScanFillsThem) {
     EXPECT_EQ(check(), entries);
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(store->Peaks().Filled(), entries);
+}
+
+// The whole wave through a block effect that adds one to the left side; it holds its second
+// block until the gate opens, like GatedStage.
+class GatedBlockEffect : public BlockEffect {
+  public:
+    explicit GatedBlockEffect(bool gated) : gated_(gated) {}
+    void Start() override {}
+    void ProcessBlock(StereoFrame* frames, uint32_t count) override {
+        if (gated_ && blocks_++ == 1) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            waiting_ = true;
+            opened_.notify_all();
+            opened_.wait(lock, [this] { return open_; });
+        }
+        for (uint32_t i = 0; i < count; ++i)
+            frames[i].left += 1;
+    }
+    void WaitUntilHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        opened_.wait(lock, [this] { return waiting_; });
+    }
+    void OpenGate() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+  private:
+    const bool gated_;
+    int blocks_ = 0;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    bool waiting_ = false;
+};
+
+// The effect run and reverse read, compute and write on threads of their own; the view reads
+// the peak summary meanwhile, and what they leave is what a scan of the result gives.
+TEST_F(WorkerRunTest, ViewReadsPeaksWhileAnEffectRunOrReverseFillsThem) {
+    for (bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "reverse" : "effect");
+        store->Load(userPath, true);
+        store->Selection().start = 0;
+        store->Selection().end = kFrames;
+        const int32_t before = store->Current();
+        const uint32_t entries = kFrames / 32;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            store->AbortFlag().store(0);
+            if (reverse) {
+                Reverse(*store);
+            } else {
+                GatedBlockEffect effect(false);
+                RunEffect(*store, effect, EffectScope::WholeWave());
+            }
+            done.store(true);
+        });
+        std::vector<int16_t> left(entries), right(entries);
+        while (!done.load())
+            store->Peaks().CopyEntries(0, entries, left.data(), right.data());
+        worker.join();
+
+        ASSERT_EQ(store->Current(), before + 1);
+        EXPECT_TRUE(StereoFramesAre(Version(before + 1), kFrames, [&](uint32_t i) {
+            if (reverse) return Stair(kFrames - 1 - i);
+            return std::pair{StairLeft(i) + 1, int(StairRight(i))};
+        }));
+        ASSERT_EQ(store->Peaks().CopyEntries(0, entries, left.data(), right.data()), entries);
+        std::vector<int16_t> scanLeft(entries), scanRight(entries);
+        store->ScanPeaks();
+        store->Peaks().CopyEntries(0, entries, scanLeft.data(), scanRight.data());
+        EXPECT_EQ(left, scanLeft);
+        EXPECT_EQ(right, scanRight);
+    }
+}
+
+// A cancel while the effect works on its second block: the blocks read ahead and those
+// still being written are let go, and the version stays.
+TEST_F(WorkerRunTest, CancelStopsAnEffectRunWithBlocksInHand) {
+    GatedBlockEffect effect(true);
+    std::thread worker([&] {
+        store->AbortFlag().store(0);
+        RunEffect(*store, effect, EffectScope::WholeWave());
+    });
+    effect.WaitUntilHeld();
+    store->AbortFlag().store(1);
+    effect.OpenGate();
+    worker.join();
+
+    EXPECT_EQ(store->Current(), 0);
+    EXPECT_FALSE(FileExists(Version(1)));
+    EXPECT_EQ(ReadAll(userPath), userBytes);
+    EXPECT_EQ(store->ViewReader().GetPath(), userPath);
+    EXPECT_TRUE(env.poster.Contains(Target::MainWindow, cmd::kJobFinished));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/pipeline/merge_operation.h"
 #include "core/pipeline/runs.h"
 #include "core/platform/profile.h"
+#include "sdk/block_processing.h"
 #include "tests/core/pipeline/run_fixture.h"
 
 using namespace orvando;
@@ -22,7 +23,7 @@ namespace {
 
 constexpr uint32_t kFrames = 200000;  // four blocks
 
-enum class Kind { Stage, Merge, Reverse, Copy, Split, Import };
+enum class Kind { Stage, Merge, Effect, Reverse, Copy, Split, Import };
 enum class Fault { CancelAtFirstBlock, CancelAtSecondBlock, FileTooLarge, DiskFull };
 
 std::string Name(Kind k) {
@@ -31,6 +32,8 @@ std::string Name(Kind k) {
             return "Stage";
         case Kind::Merge:
             return "Merge";
+        case Kind::Effect:
+            return "Effect";
         case Kind::Reverse:
             return "Reverse";
         case Kind::Copy:
@@ -57,6 +60,16 @@ std::string Name(Fault f) {
     return "";
 }
 
+// A block effect: half of every sample.
+class Halve : public BlockEffect {
+  public:
+    void Start() override {}
+    void ProcessBlock(StereoFrame* frames, uint32_t count) override {
+        for (uint32_t i = 0; i < count; ++i)
+            frames[i] = {frames[i].left / 2, frames[i].right / 2};
+    }
+};
+
 class RunFaults : public StoreTest, public ::testing::WithParamInterface<std::tuple<Kind, Fault>> {
   protected:
     // The files of the working folder live on the disk: the store goes first.
@@ -73,6 +86,11 @@ class RunFaults : public StoreTest, public ::testing::WithParamInterface<std::tu
             case Kind::Merge: {
                 CrossFadeMerge fade;
                 RunMerge(*store, fade, other);
+                break;
+            }
+            case Kind::Effect: {
+                Halve halve;
+                RunEffect(*store, halve, EffectScope::Of(store->Selection()));
                 break;
             }
             case Kind::Reverse:
@@ -161,8 +179,8 @@ TEST_P(RunFaults, CurrentVersionAndAllTargetsStayAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunFaults,
-    ::testing::Combine(::testing::Values(Kind::Stage, Kind::Merge, Kind::Reverse, Kind::Copy,
-                                         Kind::Split, Kind::Import),
+    ::testing::Combine(::testing::Values(Kind::Stage, Kind::Merge, Kind::Effect, Kind::Reverse,
+                                         Kind::Copy, Kind::Split, Kind::Import),
                        ::testing::Values(Fault::CancelAtFirstBlock, Fault::CancelAtSecondBlock,
                                          Fault::FileTooLarge, Fault::DiskFull)),
     [](const auto& info) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tests/plugins/effects/gain_check.h"
@@ -254,6 +256,91 @@ TEST(CompressorTest, ParameterChangeRestartsFromUnityButKeepsTheDetector) {
         const std::vector<double> gains = GainCheck::Of(loud, kfx.Run(loud), 0);
         EXPECT_DOUBLE_EQ(gains[0], ((attack - 1) + reduced) / attack);
         EXPECT_DOUBLE_EQ(gains[attack - 1], reduced);
+    }
+}
+
+// Something like music: a tone whose loudness swells and falls in bursts of a few hundred
+// milliseconds, with quiet gaps, so that the machines pass through every state again and
+// again (attacks cut short, releases interrupted, holds) on both channels, not together.
+std::vector<float> Bursts(int frames) {
+    std::vector<float> samples;
+    uint32_t noise = 12345;
+    for (int n = 0; n < frames; ++n) {
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = (static_cast<int>(noise >> 16) - 32768) / 32768.0 * 300;
+        const double left =
+            0.5 + 0.5 * std::sin(n * 2 * M_PI / 17000.0) * std::sin(n * 2 * M_PI / 5100.0);
+        const double right = std::fabs(std::sin(n * 2 * M_PI / 9300.0 + 1));
+        samples.push_back(static_cast<float>(31000 * left * left * std::sin(n * 0.031) + hiss));
+        samples.push_back(static_cast<float>(24000 * right * right * right * std::sin(n * 0.07)));
+    }
+    return samples;
+}
+
+// The block entry point gives, bit for bit, what the host's frame-by-frame calls give (each
+// frame taken as doubles and stored back as floats), whatever the blocks' sizes, across knob
+// moves between blocks and with the state carried from one block to the next.
+TEST(CompressorTest, BlocksGiveExactlyWhatFramesOneByOneGive) {
+    const std::vector<float> input = Bursts(200000);
+    const int frames = static_cast<int>(input.size() / 2);
+    struct Case {
+        const char* what;
+        Knobs knobs;
+    };
+    const Case cases[] = {
+        {"defaults", Knobs{}},
+        {"the comparison's settings", Knobs{-20, 4, 10, 100, 0, 0, 0}},
+        {"attack 0, linked, post load", Knobs{-12, 8, 0, 50, 50, 10, 3}},
+        {"long ramps, part linked, longest post load", Knobs{-30, 20, 100, 1000, 20, 100, -6}},
+        {"release 0, lowest threshold", Knobs{-36, 50, 2, 0, 0, 1, 0}},
+        {"ratio 1", Knobs{-20, 1, 5, 10, 0, 0, 0}},
+    };
+    // Irregular sizes, so that block ends fall anywhere in a ramp or a delay line.
+    const int sizes[] = {1, 2, 441, 4410, 65536, 7, 30011};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Knobs moved = c.knobs;
+        moved.attack = c.knobs.attack + 3, moved.postLoad = c.knobs.postLoad / 2;
+        const int moveAt = frames / 2;
+
+        KfxLibrary single;
+        ASSERT_TRUE(single.Open("Kfx/Compressor.kfx"));
+        single.Start(c.knobs.Values());
+        std::vector<float> expected = input;
+        for (int n = 0; n < frames; ++n) {
+            if (n == moveAt) single.SetParams(moved.Values());
+            double frame[2] = {expected[2 * n], expected[2 * n + 1]};
+            single.proceed(frame);
+            expected[2 * n] = static_cast<float>(frame[0]);
+            expected[2 * n + 1] = static_cast<float>(frame[1]);
+        }
+        single.Close();
+
+        KfxLibrary blocks;
+        ASSERT_TRUE(blocks.Open("Kfx/Compressor.kfx"));
+        ASSERT_NE(blocks.proceedFrames, nullptr);
+        blocks.Start(c.knobs.Values());
+        std::vector<float> output = input;
+        for (int n = 0, i = 0; n < frames; ++i) {
+            if (n == moveAt) blocks.SetParams(moved.Values());
+            const int end = n < moveAt ? moveAt : frames;
+            const int count = std::min(sizes[i % std::size(sizes)], end - n);
+            blocks.proceedFrames(&output[2 * size_t(n)], count);
+            n += count;
+        }
+        blocks.proceedFrames(output.data(), 0);  // an empty block changes nothing
+
+        size_t differ = 0;
+        for (size_t i = 0; i < output.size(); ++i)
+            if (std::memcmp(&output[i], &expected[i], sizeof(float)) != 0) ++differ;
+        EXPECT_EQ(differ, 0u) << "samples differ of " << output.size();
+        // The signal did get compressed, and not only at the start.
+        int reduced = 0;
+        for (int n = moveAt; n < frames; ++n)
+            if (std::fabs(expected[2 * n]) < 0.9 * std::fabs(input[2 * n])) ++reduced;
+        if (c.knobs.ratio > 1) {
+            EXPECT_GT(reduced, frames / 20);
+        }
     }
 }
 

@@ -41,6 +41,7 @@ class KfxLibrary {
         setParam = library_.Function<SetParamFunction>("SetParam");
         init = library_.Function<InitFunction>("Init");
         proceed = library_.Function<ProceedFunction>("Proceed");
+        proceedFrames = library_.Function<ProceedFramesFunction>("ProceedFrames");  // optional
         if (!getVer || !getName || !setOption || !getParamNum || !getParamType || !getParamName ||
             !setParam || !init || !proceed) {
             return testing::AssertionFailure() << path_ << " lacks an export";
@@ -95,6 +96,7 @@ class KfxLibrary {
     SetParamFunction setParam = nullptr;
     InitFunction init = nullptr;
     ProceedFunction proceed = nullptr;
+    ProceedFramesFunction proceedFrames = nullptr;
 
   private:
     std::string path_;

@@ -46,6 +46,7 @@ TEST(KfxPluginHeaderTest, PrototypesMatchTheHostsFunctionTypes) {
     static_assert(std::is_same_v<decltype(&::SetParam), SetParamFunction>);
     static_assert(std::is_same_v<decltype(&::Init), InitFunction>);
     static_assert(std::is_same_v<decltype(&::Proceed), ProceedFunction>);
+    static_assert(std::is_same_v<decltype(&::ProceedFrames), ProceedFramesFunction>);
     static_assert(std::is_same_v<decltype(&::SetKfxOption), void (*)(::KfxOption*)>);
     SUCCEED();
 }
@@ -60,6 +61,7 @@ struct PluginCase {
     const char* file;
     const char* name;
     std::vector<ParamText> params;
+    bool blockExport = false;  // also exports the optional ProceedFrames
 };
 
 const std::vector<PluginCase> kPlugins = {
@@ -77,7 +79,8 @@ const std::vector<PluginCase> kPlugins = {
       {"Release", "ﾘﾘｰｽ", 8},
       {"Stereo Link", "ｽﾃﾚｵﾘﾝｸ", 6},
       {"Post Load", "後読み", 0},
-      {"Volume (dB)", "ﾎﾞﾘｭｰﾑ", 2}}},
+      {"Volume (dB)", "ﾎﾞﾘｭｰﾑ", 2}},
+     true},
     {"Kfx/Overpress.kfx",
      "Minus Compressor",
      {{"Threshold", "ｽﾚｯｼｮﾙﾄﾞ", 21},
@@ -186,7 +189,8 @@ std::string Quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
-// Only the version-1 exports are visible: no GetKfxJName, no GetEffect, nothing internal.
+// Only the version-1 exports are visible (and the optional block entry where a plug-in has
+// one): no GetKfxJName, no GetEffect, nothing internal.
 TEST_P(EffectPluginTest, ExportsExactlyTheVersionOneFunctions) {
     const std::string listing =
         Output("nm -D --defined-only " + Quoted(test::BuiltFile(GetParam().file)));
@@ -199,9 +203,10 @@ TEST_P(EffectPluginTest, ExportsExactlyTheVersionOneFunctions) {
         if (kind == "A") continue;
         names.insert(name);
     }
-    const std::set<std::string> expected = {"GetKfxVer",   "GetKfxName",   "SetKfxOption",
-                                            "GetParamNum", "GetParamType", "GetParamName",
-                                            "SetParam",    "Init",         "Proceed"};
+    std::set<std::string> expected = {"GetKfxVer",   "GetKfxName",   "SetKfxOption",
+                                      "GetParamNum", "GetParamType", "GetParamName",
+                                      "SetParam",    "Init",         "Proceed"};
+    if (GetParam().blockExport) expected.insert("ProceedFrames");
     EXPECT_EQ(names, expected) << listing;
 }
 
