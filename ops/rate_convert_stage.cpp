@@ -1,6 +1,7 @@
 #include "ops/rate_convert_stage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/wave/wave_file_writer.h"
 #include "effects/effect_table.h"
@@ -65,6 +66,7 @@ bool RateConvertStage::Begin() {
     next_ = 0;
     batchFirst_ = 0;
     made_.clear();
+    finished_.clear();
     const unsigned threads =
         threadsWanted_ > 0 ? threadsWanted_
                            : std::min(RateConvertWorkers::UsableProcessors(), kMostThreads);
@@ -78,7 +80,7 @@ int64_t RateConvertStage::SourceFrameOf(uint64_t frame) const {
 
 bool RateConvertStage::Process(const StereoFrame* frames, uint32_t count, uint32_t /*position*/) {
     if (!workers_) return false;
-    FinishBatch();
+    WaitBatch();
     const int64_t half = kernel_.HalfWidth();
     // Keep only the source frames that the new frames still to make read.
     const int64_t keepFrom = SourceFrameOf(next_) - half + 1;
@@ -120,8 +122,13 @@ bool RateConvertStage::Process(const StereoFrame* frames, uint32_t count, uint32
         }
     }
     if (end > next_) StartBatch(end);
+    // The batch before is written while the workers make this one.
+    WriteFinished();
     // The last new frames are written before the driver looks at the count again.
-    if (next_ == total_) FinishBatch();
+    if (next_ == total_) {
+        WaitBatch();
+        WriteFinished();
+    }
     return true;
 }
 
@@ -141,13 +148,17 @@ void RateConvertStage::StartBatch(uint64_t end) {
     });
 }
 
-void RateConvertStage::FinishBatch() {
+void RateConvertStage::WaitBatch() {
     if (!workers_->Busy()) return;
     workers_->Wait();
-    const uint32_t count = static_cast<uint32_t>(made_.size());
+    std::swap(made_, finished_);
+}
+
+void RateConvertStage::WriteFinished() {
+    const uint32_t count = static_cast<uint32_t>(finished_.size());
     for (uint32_t at = 0; at < count; at += kBlockFrames)
-        sink->Write(made_.data() + at, std::min(kBlockFrames, count - at));
-    made_.clear();
+        sink->Write(finished_.data() + at, std::min(kBlockFrames, count - at));
+    finished_.clear();
 }
 
 }  // namespace orvando

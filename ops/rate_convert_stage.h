@@ -72,8 +72,10 @@ class RateConvertStage : public StreamStage {
     int64_t SourceFrameOf(uint64_t frame) const;
     // Shares out the new frames next_ … end - 1 among the workers.
     void StartBatch(uint64_t end);
-    // Waits for the batch and writes its frames.
-    void FinishBatch();
+    // Waits for the batch; its frames move to finished_.
+    void WaitBatch();
+    // Writes the frames of the batch waited for last.
+    void WriteFinished();
 
     Folders folders_;
     uint32_t sourceRate_;
@@ -99,9 +101,11 @@ class RateConvertStage : public StreamStage {
     int64_t sourceStart_ = 0;
     bool ended_ = false;
     uint64_t next_ = 0;  // the first new frame not yet handed to a batch
-    // The batch: new frames batchFirst_ … + made_.size(), being made by the workers.
+    // The batch: new frames batchFirst_ … + made_.size(), being made by the workers; and
+    // the frames of the one before, to be written meanwhile.
     uint64_t batchFirst_ = 0;
     std::vector<StereoFrame> made_;
+    std::vector<StereoFrame> finished_;
     // Last, so that its threads have ended before anything they use goes.
     std::unique_ptr<RateConvertWorkers> workers_;
 };
