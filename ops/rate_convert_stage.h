@@ -51,8 +51,6 @@ class RateConvertStage : public StreamStage {
     double Cutoff() const { return cutoff_; }
     bool FilterFirst() const { return filterFirst_; }
     uint32_t Total() const { return total_; }
-    // The kernel in use (designed by Begin).
-    const RateConvertKernel& Kernel() const { return kernel_; }
 
     // Up to this many phases (the target rate over the greatest common divisor of the two
     // rates) Begin computes each phase's kernel row exactly; beyond it, or when set to 0,
