@@ -120,8 +120,8 @@ void RateConvertKernel::Design(uint32_t sourceRate, uint32_t targetRate, uint32_
         for (uint32_t r = 0; r < exactPhases_; ++r)
             FillRow(double(r) / exactPhases_, rows_.data() + size_t(r) * taps_);
     } else {
-        tablePhases_ = std::max<uint32_t>(
-            64, static_cast<uint32_t>(std::ceil(kTablePhases * 2.0 * cutoff_)));
+        tablePhases_ =
+            std::max<uint32_t>(64, static_cast<uint32_t>(std::ceil(kTablePhases * 2.0 * cutoff_)));
         // Row P is row 0 moved on by a source frame, for blending the last phases.
         rows_.assign(size_t(tablePhases_ + 1) * taps_, 0.0f);
         for (uint32_t p = 0; p <= tablePhases_; ++p)

@@ -67,9 +67,9 @@ bool RateConvertStage::Begin() {
     batchFirst_ = 0;
     made_.clear();
     finished_.clear();
-    const unsigned threads =
-        threadsWanted_ > 0 ? threadsWanted_
-                           : std::min(RateConvertWorkers::UsableProcessors(), kMostThreads);
+    const unsigned threads = threadsWanted_ > 0
+                                 ? threadsWanted_
+                                 : std::min(RateConvertWorkers::UsableProcessors(), kMostThreads);
     workers_ = std::make_unique<RateConvertWorkers>(threads);
     return true;
 }

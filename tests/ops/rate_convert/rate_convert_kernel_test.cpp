@@ -70,9 +70,8 @@ TEST(RateConvertKernelTest, EveryPhasePassesTheBandFlatAndInStepWithItsPosition)
             ASSERT_NEAR(sum, 1.0, 1e-6) << "row " << r;
             for (int k = 0; k <= 64; ++k) {
                 const double cycles = passEdge * k / 64;
-                worst = std::max(worst, std::abs(Response(row, kernel.HalfWidth(), fraction,
-                                                          cycles) -
-                                                 1.0));
+                worst = std::max(
+                    worst, std::abs(Response(row, kernel.HalfWidth(), fraction, cycles) - 1.0));
             }
         }
         // Within 0.0001 dB and as far from the ideal delay: every phase makes the same

@@ -93,8 +93,8 @@ TEST_F(RateConvertPathTest, ExactRowsMatchTheBlendedTableBelowMinus120Db) {
 // of a batch: the same frames to the last bit.
 TEST_F(RateConvertPathTest, AnyNumberOfThreadsMakesTheSameFrames) {
     env.InstallPlugin("Kfx/fx17.kfx");
-    for (const PathCase c : {PathCase{44100, 48000, 160}, PathCase{96000, 22050, 147},
-                             PathCase{48000, 44101, 0}}) {
+    for (const PathCase c :
+         {PathCase{44100, 48000, 160}, PathCase{96000, 22050, 147}, PathCase{48000, 44101, 0}}) {
         SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
         uint32_t phases = 0;
         OpenFloatWave("one", c.source, 200000);
