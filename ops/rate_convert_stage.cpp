@@ -1,7 +1,6 @@
 #include "ops/rate_convert_stage.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "core/wave/wave_file_writer.h"
 #include "effects/effect_table.h"
@@ -10,7 +9,7 @@
 namespace orvando {
 namespace {
 
-// A batch is cut into parts of at least this many new frames, a few per thread, so that a
+// A block's new frames are cut into parts of at least this many, a few per thread, so that a
 // thread the system holds back leaves its share to the others.
 constexpr uint32_t kLeastPart = 2048;
 constexpr uint32_t kPartsPerThread = 4;
@@ -64,9 +63,7 @@ bool RateConvertStage::Begin() {
     sourceStart_ = -half;
     ended_ = false;
     next_ = 0;
-    batchFirst_ = 0;
     made_.clear();
-    finished_.clear();
     const unsigned threads = threadsWanted_ > 0
                                  ? threadsWanted_
                                  : std::min(RateConvertWorkers::UsableProcessors(), kMostThreads);
@@ -80,7 +77,6 @@ int64_t RateConvertStage::SourceFrameOf(uint64_t frame) const {
 
 bool RateConvertStage::Process(const StereoFrame* frames, uint32_t count, uint32_t /*position*/) {
     if (!workers_) return false;
-    WaitBatch();
     const int64_t half = kernel_.HalfWidth();
     // Keep only the source frames that the new frames still to make read.
     const int64_t keepFrom = SourceFrameOf(next_) - half + 1;
@@ -121,44 +117,26 @@ bool RateConvertStage::Process(const StereoFrame* frames, uint32_t count, uint32
             end = std::min<uint64_t>((uint64_t(reach + 1) * den + num - 1) / num, total_);
         }
     }
-    if (end > next_) StartBatch(end);
-    // The batch before is written while the workers make this one.
-    WriteFinished();
-    // The last new frames are written before the driver looks at the count again.
-    if (next_ == total_) {
-        WaitBatch();
-        WriteFinished();
-    }
+    if (end > next_) MakeAndWrite(end);
     return true;
 }
 
-void RateConvertStage::StartBatch(uint64_t end) {
-    const uint32_t count = static_cast<uint32_t>(end - next_);
-    batchFirst_ = next_;
+void RateConvertStage::MakeAndWrite(uint64_t end) {
+    const uint64_t first = next_;
+    const uint32_t count = static_cast<uint32_t>(end - first);
     next_ = end;
-    made_.resize(count);
+    // The buffer only grows: filling it with zeros on every block would cost a pass.
+    if (made_.size() < count) made_.resize(count);
     const uint32_t spread = workers_->Threads() * kPartsPerThread;
     const uint32_t perPart = std::max(kLeastPart, (count + spread - 1) / spread);
     const uint32_t parts = (count + perPart - 1) / perPart;
-    workers_->Start(parts, [this, count, perPart](uint32_t part) {
-        const uint32_t first = part * perPart;
-        const uint32_t n = std::min(perPart, count - first);
-        kernel_.Make(batchFirst_ + first, n, left_.data(), right_.data(), sourceStart_,
-                     made_.data() + first);
+    workers_->Run(parts, [&](uint32_t part) {
+        const uint32_t at = part * perPart;
+        const uint32_t n = std::min(perPart, count - at);
+        kernel_.Make(first + at, n, left_.data(), right_.data(), sourceStart_, made_.data() + at);
     });
-}
-
-void RateConvertStage::WaitBatch() {
-    if (!workers_->Busy()) return;
-    workers_->Wait();
-    std::swap(made_, finished_);
-}
-
-void RateConvertStage::WriteFinished() {
-    const uint32_t count = static_cast<uint32_t>(finished_.size());
     for (uint32_t at = 0; at < count; at += kBlockFrames)
-        sink->Write(finished_.data() + at, std::min(kBlockFrames, count - at));
-    finished_.clear();
+        sink->Write(made_.data() + at, std::min(kBlockFrames, count - at));
 }
 
 }  // namespace orvando

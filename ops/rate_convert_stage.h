@@ -21,8 +21,8 @@ class FrameEffect;
 // of the source remains when it goes up. The kernel is centred on each new frame's position,
 // so the result lines up with the source (new frame n is source position n × source /
 // target) and keeps its last frames; past either end the source is silent. Marks keep their
-// frame numbers. The new frames of a block are shared out among worker threads while the
-// driver reads the next block; the frames do not depend on how many threads made them.
+// frame numbers. The new frames of each block are shared out among worker threads and the
+// driver's own; the frames do not depend on how many threads made them.
 //
 // The command exists only with the plug-in fx17.kfx (the menu removes it otherwise), and
 // Begin refuses without it, as the command always has; the conversion's own kernel does the
@@ -59,7 +59,8 @@ class RateConvertStage : public StreamStage {
     void SetMostExactPhases(uint32_t phases) { mostExactPhases_ = phases; }
     // Phases of the exact rows in use (0: the blended table; known after Begin).
     uint32_t ExactPhases() const { return kernel_.ExactPhases(); }
-    // Worker threads to use (0, the default: one per usable processor, at most kMostThreads).
+    // Threads to make the frames, the driver's included (0, the default: one per usable
+    // processor, at most kMostThreads).
     static constexpr unsigned kMostThreads = 8;
     void SetThreads(unsigned threads) { threadsWanted_ = threads; }
 
@@ -68,12 +69,8 @@ class RateConvertStage : public StreamStage {
     static FrameEffect* StartFilterPlugin(EffectLibrary& library);
     // The source frame a new frame lies at or just after.
     int64_t SourceFrameOf(uint64_t frame) const;
-    // Shares out the new frames next_ … end - 1 among the workers.
-    void StartBatch(uint64_t end);
-    // Waits for the batch; its frames move to finished_.
-    void WaitBatch();
-    // Writes the frames of the batch waited for last.
-    void WriteFinished();
+    // Makes the new frames next_ … end - 1, shared out among the workers, and writes them.
+    void MakeAndWrite(uint64_t end);
 
     Folders folders_;
     uint32_t sourceRate_;
@@ -93,17 +90,13 @@ class RateConvertStage : public StreamStage {
     unsigned threadsWanted_ = 0;
 
     // Source frames from sourceStart_ on (negative before the start, where the stream is
-    // silent), one array per channel. Untouched while a batch reads them.
+    // silent), one array per channel.
     std::vector<float> left_;
     std::vector<float> right_;
     int64_t sourceStart_ = 0;
     bool ended_ = false;
-    uint64_t next_ = 0;  // the first new frame not yet handed to a batch
-    // The batch: new frames batchFirst_ … + made_.size(), being made by the workers; and
-    // the frames of the one before, to be written meanwhile.
-    uint64_t batchFirst_ = 0;
-    std::vector<StereoFrame> made_;
-    std::vector<StereoFrame> finished_;
+    uint64_t next_ = 0;              // the first new frame not made yet
+    std::vector<StereoFrame> made_;  // the new frames of a block
     // Last, so that its threads have ended before anything they use goes.
     std::unique_ptr<RateConvertWorkers> workers_;
 };

@@ -7,10 +7,10 @@
 namespace orvando {
 
 RateConvertWorkers::RateConvertWorkers(unsigned threads) {
-    threads = std::max(1u, threads);
-    threads_.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t)
-        threads_.emplace_back([this] { Loop(); });
+    const unsigned helpers = threads > 1 ? threads - 1 : 0;
+    helpers_.reserve(helpers);
+    for (unsigned t = 0; t < helpers; ++t)
+        helpers_.emplace_back([this] { Loop(); });
 }
 
 RateConvertWorkers::~RateConvertWorkers() {
@@ -19,7 +19,7 @@ RateConvertWorkers::~RateConvertWorkers() {
         quit_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_)
+    for (std::thread& thread : helpers_)
         thread.join();
 }
 
@@ -33,43 +33,38 @@ unsigned RateConvertWorkers::UsableProcessors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void RateConvertWorkers::Start(uint32_t parts, std::function<void(uint32_t)> work) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        work_ = std::move(work);
-        parts_ = parts;
-        nextPart_ = 0;
-        finished_ = 0;
-        ++generation_;
+void RateConvertWorkers::TakeParts(std::unique_lock<std::mutex>& lock) {
+    // Parts are taken one at a time, so a thread that the system holds back leaves the
+    // rest to the others.
+    while (nextPart_ < parts_) {
+        const uint32_t part = nextPart_++;
+        const std::function<void(uint32_t)>& work = *work_;
+        lock.unlock();
+        work(part);
+        lock.lock();
+        if (++finished_ == parts_) done_.notify_all();
     }
-    busy_ = true;
-    wake_.notify_all();
 }
 
-void RateConvertWorkers::Wait() {
-    if (!busy_) return;
+void RateConvertWorkers::Run(uint32_t parts, const std::function<void(uint32_t)>& work) {
+    if (parts == 0) return;
     std::unique_lock<std::mutex> lock(mutex_);
+    work_ = &work;
+    parts_ = parts;
+    nextPart_ = 0;
+    finished_ = 0;
+    if (parts > 1 && !helpers_.empty()) wake_.notify_all();
+    TakeParts(lock);
     done_.wait(lock, [this] { return finished_ == parts_; });
     work_ = nullptr;
-    busy_ = false;
 }
 
 void RateConvertWorkers::Loop() {
-    uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return quit_ || (generation_ != seen && nextPart_ < parts_); });
+        wake_.wait(lock, [this] { return quit_ || nextPart_ < parts_; });
         if (quit_) return;
-        // Parts are taken one at a time, so a thread that the system holds back leaves
-        // the rest to the others.
-        while (nextPart_ < parts_) {
-            const uint32_t part = nextPart_++;
-            lock.unlock();
-            work_(part);
-            lock.lock();
-            if (++finished_ == parts_) done_.notify_all();
-        }
-        seen = generation_;
+        TakeParts(lock);
     }
 }
 

@@ -9,12 +9,17 @@
 
 namespace orvando {
 
-// A few threads that share out the parts of one job at a time: Start hands them a job of
-// `parts` calls of `work(part)` and returns at once; Wait returns when every part has run.
-// The threads live as long as the object, so a run of thousands of blocks starts them once.
+// A few threads that share out the parts of one job at a time with the thread that asks:
+// Run calls `work(part)` for every part in [0, parts), on the helpers and on the calling
+// thread alike, and returns when all have run. The helpers live as long as the object, so a
+// run of thousands of blocks starts them once.
+//
+// The caller works too rather than going on meanwhile: on a busy machine the helpers it
+// wakes would take its processor, and a caller that reads and writes files between jobs
+// would then wait for them as long as it saved.
 class RateConvertWorkers {
   public:
-    // `threads` of at least 1.
+    // `threads` in all, the caller included: threads - 1 helpers (none for 0 or 1).
     explicit RateConvertWorkers(unsigned threads);
     ~RateConvertWorkers();
     RateConvertWorkers(const RateConvertWorkers&) = delete;
@@ -24,27 +29,24 @@ class RateConvertWorkers {
     // two cores uses two), at least 1.
     static unsigned UsableProcessors();
 
-    unsigned Threads() const { return static_cast<unsigned>(threads_.size()); }
-    // The job before must have been waited for.
-    void Start(uint32_t parts, std::function<void(uint32_t)> work);
-    // Whether a started job has not been waited for yet.
-    bool Busy() const { return busy_; }
-    void Wait();
+    // Threads that work on a job, the caller included.
+    unsigned Threads() const { return static_cast<unsigned>(helpers_.size()) + 1; }
+    void Run(uint32_t parts, const std::function<void(uint32_t)>& work);
 
   private:
     void Loop();
+    // Runs parts until none is left; called with the lock held, returns with it held.
+    void TakeParts(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::function<void(uint32_t)> work_;
+    const std::function<void(uint32_t)>* work_ = nullptr;
     uint32_t parts_ = 0;
     uint32_t nextPart_ = 0;
     uint32_t finished_ = 0;
-    uint64_t generation_ = 0;
     bool quit_ = false;
-    bool busy_ = false;  // the caller's view: touched only by Start and Wait
-    std::vector<std::thread> threads_;
+    std::vector<std::thread> helpers_;
 };
 
 }  // namespace orvando
