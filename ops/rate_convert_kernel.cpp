@@ -97,7 +97,8 @@ ORVANDO_BLOCK_KERNEL void MakeFrames(const Walk& walk, uint64_t first, uint32_t 
 
 }  // namespace
 
-void RateConvertKernel::Design(uint32_t sourceRate, uint32_t targetRate, uint32_t mostExactPhases) {
+void RateConvertKernel::Design(uint32_t sourceRate, uint32_t targetRate, uint32_t mostExactPhases,
+                               uint64_t mostExactWeights) {
     const double lower = std::min(sourceRate, targetRate);
     // Band edges in cycles per source frame.
     const double pass = kPassEdge * lower / sourceRate;
@@ -113,7 +114,10 @@ void RateConvertKernel::Design(uint32_t sourceRate, uint32_t targetRate, uint32_
     const uint32_t common = std::gcd(sourceRate, targetRate);
     numerator_ = sourceRate / common;
     denominator_ = targetRate / common;
-    exactPhases_ = denominator_ <= mostExactPhases ? denominator_ : 0;
+    exactPhases_ = denominator_ <= mostExactPhases &&
+                           uint64_t(denominator_) * uint64_t(taps_) <= mostExactWeights
+                       ? denominator_
+                       : 0;
     if (exactPhases_ > 0) {
         tablePhases_ = 0;
         rows_.assign(size_t(exactPhases_) * taps_, 0.0f);

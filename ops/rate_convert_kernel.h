@@ -21,10 +21,15 @@ class RateConvertKernel {
     // the source rate; a narrower kernel is smoother and needs proportionally fewer.
     static constexpr uint32_t kTablePhases = 4096;
 
+    // Rows of their own take at most this many weights (4 MB) unless the caller says more.
+    static constexpr uint64_t kMostExactWeights = 1u << 20;
+
     // Up to `mostExactPhases` phases (the target rate over the greatest common divisor of
-    // the two rates) each phase gets a row of its own; beyond, or when it is 0, a new frame's
-    // row is blended from the two nearest of a table.
-    void Design(uint32_t sourceRate, uint32_t targetRate, uint32_t mostExactPhases);
+    // the two rates) whose rows take at most `mostExactWeights` weights, each phase gets a
+    // row of its own; beyond, or when it is 0, a new frame's row is blended from the two
+    // nearest of a table.
+    void Design(uint32_t sourceRate, uint32_t targetRate, uint32_t mostExactPhases,
+                uint64_t mostExactWeights = kMostExactWeights);
 
     // Source frames each side of a new frame's position that the kernel reads: new frame n
     // at source position p reads frames floor(p) - HalfWidth() + 1 … floor(p) + HalfWidth().

@@ -56,7 +56,7 @@ bool RateConvertStage::Begin() {
     if (sourceRate_ == targetRate_ || sourceRate_ == 0 || targetRate_ == 0) return false;
     pluginFilter_ = StartFilterPlugin(pluginLibrary_);
     if (!pluginFilter_) return false;
-    kernel_.Design(sourceRate_, targetRate_, mostExactPhases_);
+    kernel_.Design(sourceRate_, targetRate_, mostExactPhases_, mostExactWeights_);
     const int half = kernel_.HalfWidth();
     left_.assign(size_t(half), 0.0f);
     right_.assign(size_t(half), 0.0f);

@@ -53,10 +53,15 @@ class RateConvertStage : public StreamStage {
     uint32_t Total() const { return total_; }
 
     // Up to this many phases (the target rate over the greatest common divisor of the two
-    // rates) Begin computes each phase's kernel row exactly; beyond it, or when set to 0,
-    // the rows are blended from a shared table.
+    // rates), and as long as the rows take at most RateConvertKernel::kMostExactWeights,
+    // Begin computes each phase's kernel row exactly; beyond, the rows are blended from a
+    // shared table. SetMostExactPhases sets the number in place of both limits (0: always
+    // the table).
     static constexpr uint32_t kMostExactPhases = 4096;
-    void SetMostExactPhases(uint32_t phases) { mostExactPhases_ = phases; }
+    void SetMostExactPhases(uint32_t phases) {
+        mostExactPhases_ = phases;
+        mostExactWeights_ = UINT64_MAX;
+    }
     // Phases of the exact rows in use (0: the blended table; known after Begin).
     uint32_t ExactPhases() const { return kernel_.ExactPhases(); }
     // Threads to make the frames, the driver's included (0, the default: one per usable
@@ -87,6 +92,7 @@ class RateConvertStage : public StreamStage {
 
     RateConvertKernel kernel_;
     uint32_t mostExactPhases_ = kMostExactPhases;
+    uint64_t mostExactWeights_ = RateConvertKernel::kMostExactWeights;
     unsigned threadsWanted_ = 0;
 
     // Source frames from sourceStart_ on (negative before the start, where the stream is

@@ -103,3 +103,25 @@ TEST(RateConvertKernelTest, ConvertingDownNothingAboveTheNewNyquistFrequencyGets
 }
 
 }  // namespace
+
+namespace {
+
+// Each phase gets a row of its own while there are few phases and the rows stay small; a
+// long kernel with thousands of phases (far down to an odd rate) blends from the table
+// instead, whose size follows the kernel's smoothness, not the phase count.
+TEST(RateConvertKernelTest, RowsOfTheirOwnOnlyWhileTheyStaySmall) {
+    struct Case {
+        uint32_t source, target, exactPhases;
+    };
+    for (const Case c : {Case{44100, 48000, 160}, Case{48000, 44100, 147}, Case{96000, 11025, 147},
+                         Case{96000, 11031, 0}, Case{48000, 44101, 0}}) {
+        RateConvertKernel kernel;
+        kernel.Design(c.source, c.target, 4096);
+        EXPECT_EQ(kernel.ExactPhases(), c.exactPhases) << c.source << " -> " << c.target;
+    }
+    RateConvertKernel unlimited;
+    unlimited.Design(96000, 11031, 4096, UINT64_MAX);
+    EXPECT_EQ(unlimited.ExactPhases(), 3677u);
+}
+
+}  // namespace
