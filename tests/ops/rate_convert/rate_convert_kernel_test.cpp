@@ -102,10 +102,6 @@ TEST(RateConvertKernelTest, ConvertingDownNothingAboveTheNewNyquistFrequencyGets
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Each phase gets a row of its own while there are few phases and the rows stay small; a
 // long kernel with thousands of phases (far down to an odd rate) blends from the table
 // instead, whose size follows the kernel's smoothness, not the phase count.
