@@ -1,38 +1,42 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
+#include <memory>
 #include <vector>
 
 #include "core/pipeline/stream_stage.h"
 #include "core/platform/folders.h"
 #include "effects/effect_library.h"
-#include "ops/anti_alias_fir.h"
+#include "ops/rate_convert_kernel.h"
+#include "ops/rate_convert_workers.h"
 
 namespace orvando {
 
 class FrameEffect;
 
-// Sample Rate Convert: resamples the whole wave from sourceRate to targetRate. Frames are
-// low-pass filtered at the higher of the two rates, by the built-in AntiAliasFir and then by
-// the plug-in fx17.kfx (a version-2 effect): before resampling when the rate goes down, after
-// it when the rate goes up. The new frames are interpolated with a windowed sinc of the
-// source frames (exact at whole source positions), which adds no images of its own that the
-// filters could not remove. The filters' delay is taken out again, so the result lines up
-// with the source and keeps its last frames; marks keep their frame numbers.
+// Sample Rate Convert: resamples the whole wave from sourceRate to targetRate. Each new frame
+// is one steep low-pass of the source frames around its position (RateConvertKernel): the
+// pass band ends at 0.475 × the lower rate, the stop band starts at half of it, so nothing
+// above the lower rate's Nyquist frequency folds back when the rate goes down, and no image
+// of the source remains when it goes up. The kernel is centred on each new frame's position,
+// so the result lines up with the source (new frame n is source position n × source /
+// target) and keeps its last frames; past either end the source is silent. Marks keep their
+// frame numbers. The new frames of each block are shared out among worker threads and the
+// driver's own; the frames do not depend on how many threads made them.
+//
+// The command exists only with the plug-in fx17.kfx (the menu removes it otherwise), and
+// Begin refuses without it, as the command always has; the conversion's own kernel does the
+// filtering.
 //
 // Run with RunStage(store, stage, targetRate), on the worker thread.
 class RateConvertStage : public StreamStage {
   public:
-    // Zero crossings of the interpolation kernel on each side of a new frame's position.
-    static constexpr int kKernelHalfWidth = 48;
-
     RateConvertStage(const Folders& folders, uint32_t sourceRate, uint32_t targetRate);
     ~RateConvertStage() override;
 
     // total = trunc(length × target / source).
     void AdjustLength(uint32_t* length) override;
-    // Refuses equal rates and a missing or unusable fx17.kfx; otherwise sets up both filters.
+    // Refuses equal rates and a missing or unusable fx17.kfx; otherwise designs the kernel.
     bool Begin() override;
     // Whether fx17.kfx loads and hands out its effect, as Begin needs it (the library is
     // released again). On the user-interface thread, before a run.
@@ -47,34 +51,31 @@ class RateConvertStage : public StreamStage {
     double Cutoff() const { return cutoff_; }
     bool FilterFirst() const { return filterFirst_; }
     uint32_t Total() const { return total_; }
-    // Frames of the higher rate the two filters delay the signal by (known after Begin).
-    uint32_t FilterDelay() const { return delay_; }
 
     // Up to this many phases (the target rate over the greatest common divisor of the two
-    // rates) Begin computes each phase's kernel row exactly; beyond it, or when set to 0,
-    // the rows are blended from a shared table of 2048 phases per source frame.
+    // rates), and as long as the rows take at most RateConvertKernel::kMostExactWeights,
+    // Begin computes each phase's kernel row exactly; beyond, the rows are blended from a
+    // shared table. SetMostExactPhases sets the number in place of both limits (0: always
+    // the table).
     static constexpr uint32_t kMostExactPhases = 4096;
-    void SetMostExactPhases(uint32_t phases) { mostExactPhases_ = phases; }
+    void SetMostExactPhases(uint32_t phases) {
+        mostExactPhases_ = phases;
+        mostExactWeights_ = UINT64_MAX;
+    }
     // Phases of the exact rows in use (0: the blended table; known after Begin).
-    uint32_t ExactPhases() const { return exactPhases_; }
+    uint32_t ExactPhases() const { return kernel_.ExactPhases(); }
+    // Threads to make the frames, the driver's included (0, the default: one per usable
+    // processor, at most kMostThreads).
+    static constexpr unsigned kMostThreads = 8;
+    void SetThreads(unsigned threads) { threadsWanted_ = threads; }
 
   private:
     // Loads fx17.kfx into `library`: its effect, or null when it does not start.
     static FrameEffect* StartFilterPlugin(EffectLibrary& library);
-    // Both filters over a block of frames at the higher rate, in place.
-    void RunFilters(StereoFrame* frames, uint32_t count);
-    // Appends frames of the stream the interpolation reads, dropping the filters' delay.
-    void Append(const StereoFrame* frames, uint32_t count);
-    // Makes every new frame whose source frames have arrived (all of them at the end).
-    void Interpolate();
-    // The kernel row of a new frame `remainder` / (its denominator) past a source frame.
-    const float* Row(uint32_t remainder);
-    // Hands work_ to the plug-in on a thread of its own.
-    void StartPlugin();
-    // Waits for the plug-in and passes the frames it filtered on.
-    void FinishPlugin();
-    void Emit(const StereoFrame* frames, uint32_t count);
-    void WriteBuffered();
+    // The source frame a new frame lies at or just after.
+    int64_t SourceFrameOf(uint64_t frame) const;
+    // Makes the new frames next_ … end - 1, shared out among the workers, and writes them.
+    void MakeAndWrite(uint64_t end);
 
     Folders folders_;
     uint32_t sourceRate_;
@@ -86,38 +87,24 @@ class RateConvertStage : public StreamStage {
     bool filterFirst_ = false;
     uint32_t total_ = 0;
 
-    AntiAliasFir filter_;
     EffectLibrary pluginLibrary_;
     FrameEffect* pluginFilter_ = nullptr;
-    uint32_t delay_ = 0;
 
-    // New frame n lies at source frame (n × numerator_) / denominator_: the two rates over
-    // their greatest common divisor.
-    uint32_t numerator_ = 1;
-    uint32_t denominator_ = 1;
+    RateConvertKernel kernel_;
     uint32_t mostExactPhases_ = kMostExactPhases;
-    uint32_t exactPhases_ = 0;
-    std::vector<float> exactRows_;  // exactPhases_ rows of 2 × kKernelHalfWidth weights
-    std::vector<float> blended_;    // the row of the current frame, off the exact path
+    uint64_t mostExactWeights_ = RateConvertKernel::kMostExactWeights;
+    unsigned threadsWanted_ = 0;
 
-    // Source frames around the next new frame's position, one array per channel: index 0 is
-    // stream frame historyStart_ (negative before the start, where the stream is silent).
+    // Source frames from sourceStart_ on (negative before the start, where the stream is
+    // silent), one array per channel.
     std::vector<float> left_;
     std::vector<float> right_;
-    int64_t historyStart_ = 0;
+    int64_t sourceStart_ = 0;
     bool ended_ = false;
-    uint64_t next_ = 0;           // index of the next new frame to interpolate
-    int64_t nextFrame_ = 0;       // its source frame
-    uint32_t nextRemainder_ = 0;  // and how far past it, in 1 / denominator_
-    uint64_t toMake_ = 0;         // new frames to interpolate, with the filters' delay when upward
-    uint32_t toSkip_ = 0;         // filtered frames still to drop for the delay
-    std::vector<StereoFrame> work_;  // a block on its way through the filters
-    std::vector<StereoFrame> output_;
-    uint32_t produced_ = 0;
-    // The chunk the plug-in is filtering, and its thread. Last, so that the thread has ended
-    // before anything it uses goes.
-    std::vector<StereoFrame> inFlight_;
-    std::future<void> plugin_;
+    uint64_t next_ = 0;              // the first new frame not made yet
+    std::vector<StereoFrame> made_;  // the new frames of a block
+    // Last, so that its threads have ended before anything they use goes.
+    std::unique_ptr<RateConvertWorkers> workers_;
 };
 
 }  // namespace orvando

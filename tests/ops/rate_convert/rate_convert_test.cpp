@@ -271,6 +271,59 @@ TEST_F(RateConvertRunTest, TinyWavesComeOutAtExactlyTheirNewLength) {
     }
 }
 
+// An impulse on the first, a middle and the last source frame, each on a source frame that a
+// new frame lies on exactly: each comes out centred on that new frame, the first and the last
+// as the halves of the middle one, to the bit. So nothing is shifted by the filter, the
+// start is not cut, and the end keeps its last frames (the stream is silent beyond both).
+// Converting down, the new frame of the last source frame is one past the new length, and
+// the frames before it still carry that impulse's half.
+TEST_F(RateConvertRunTest, ImpulsesOnTheFirstAndLastFramesComeOutCentredLikeOneInTheMiddle) {
+    env.InstallPlugin("Kfx/fx17.kfx");
+    struct Case {
+        uint32_t source, target;
+        uint32_t sourceUnit, newUnit;  // source frame k × sourceUnit is new frame k × newUnit
+    };
+    for (const Case c : {Case{44100, 22050, 2, 1}, Case{22050, 44100, 1, 2},
+                         Case{44100, 48000, 147, 160}, Case{48000, 44100, 160, 147}}) {
+        SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
+        const uint32_t units = 2 * ((2000 + c.sourceUnit - 1) / c.sourceUnit);
+        const uint32_t last = c.sourceUnit * units;
+        const uint32_t middle = last / 2;
+        MakeStore();
+        userPath = env.dir / ("impulses" + std::to_string(c.target) + ".wav");
+        OpenFloatWave(c.source, last + 1, [&](uint32_t i) {
+            const double v = i == 0 || i == middle || i == last ? 20000.0 : 0.0;
+            return std::pair{v, -v};
+        });
+        ASSERT_TRUE(Convert(c.target));
+        const std::vector<StereoFrame> out = FloatFrames(store->ViewReader().GetPath());
+        ASSERT_EQ(out.size(), uint64_t(last + 1) * c.target / c.source);
+        const uint32_t newLast = c.newUnit * units;
+        const uint32_t newMiddle = newLast / 2;
+        ASSERT_GE(out.size(), c.source > c.target ? newLast : newLast + 1);
+
+        // The middle impulse peaks on its own new frame.
+        const uint32_t reach = 400;  // beyond the kernel's, far less than the impulses' spacing
+        for (uint32_t n = newMiddle - reach; n <= newMiddle + reach; ++n) {
+            if (n == newMiddle) continue;
+            ASSERT_LT(std::abs(out[n].left), out[newMiddle].left) << n;
+        }
+        // A sinc midway between the band edges, 0.4875 of the lower rate, has this peak.
+        const double lower = std::min(c.source, c.target);
+        EXPECT_NEAR(out[newMiddle].left, 20000.0 * 0.975 * lower / c.source, 20.0);
+        for (uint32_t m = 0; m <= reach; ++m) {
+            ASSERT_EQ(out[m].left, out[newMiddle + m].left) << m;
+            ASSERT_EQ(out[m].right, -out[m].left) << m;
+            if (newLast - m < out.size()) {
+                ASSERT_EQ(out[newLast - m].left, out[newMiddle - m].left) << m;
+            }
+        }
+        // Beyond the last impulse's new frame only its own tail remains.
+        for (size_t n = newLast + 1; n < out.size(); ++n)
+            EXPECT_EQ(out[n].left, out[newMiddle + (n - newLast)].left) << n;
+    }
+}
+
 struct SlowSineCase {
     uint32_t source, target, frames;
 };
@@ -403,9 +456,9 @@ void PrintTo(const AliasCase& c, std::ostream* os) {
 
 class AliasCases : public RateConvertRunTest, public ::testing::WithParamInterface<AliasCase> {};
 
-// Everything but the wanted sine stays 90 dB below it: images of the interpolation and
-// aliases of what lies above the new Nyquist frequency.
-TEST_P(AliasCases, EverythingButTheWantedSineStaysBelowMinus90Db) {
+// Everything but the wanted sine stays 110 dB below it: images of the source and aliases of
+// what lies above the new Nyquist frequency.
+TEST_P(AliasCases, EverythingButTheWantedSineStaysBelowMinus110Db) {
     const AliasCase c = GetParam();
     env.InstallPlugin("Kfx/fx17.kfx");
     const double amplitude = 16384;
@@ -430,10 +483,10 @@ TEST_P(AliasCases, EverythingButTheWantedSineStaysBelowMinus90Db) {
     std::cout << "[ levels   ] " << c.source << " -> " << c.target << " at " << c.hz
               << " Hz: wanted " << levels.wantedDb << " dB, worst other " << levels.otherDb
               << " dB at " << levels.otherHz << " Hz\n";
-    EXPECT_LT(levels.otherDb, -90.0) << "at " << levels.otherHz << " Hz";
-    // The built-in 33-tap filter lowers the top of the band by a few dB; the sine stays.
+    EXPECT_LT(levels.otherDb, -110.0) << "at " << levels.otherHz << " Hz";
+    // The top of the band passes at its level (the window's scalloping takes up to 0.5 dB).
     if (!c.removed) {
-        EXPECT_GT(levels.wantedDb, -10.0);
+        EXPECT_GT(levels.wantedDb, -0.6);
     }
 }
 

@@ -1,5 +1,6 @@
-// Sample Rate Convert with the plug-in filtering on a thread of its own: kernel rows computed
-// per phase give the frames of the blended table, and a cancelled run ends cleanly.
+// Sample Rate Convert with its new frames made on worker threads: any number of threads gives
+// the same frames, kernel rows computed per phase give the frames of the blended table, and
+// a cancelled run ends cleanly.
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,10 @@ class RateConvertPathTest : public StoreTest {
     }
     // Converts and returns the frames of the result (floats in 16-bit scale).
     std::vector<StereoFrame> Convert(uint32_t target, uint32_t mostExactPhases,
-                                     uint32_t* exactPhases) {
+                                     uint32_t* exactPhases, unsigned threads = 0) {
         RateConvertStage stage(env.folders, store->Format().GetRate(), target);
         stage.SetMostExactPhases(mostExactPhases);
+        stage.SetThreads(threads);
         StartJob();
         EXPECT_TRUE(RunStage(*store, stage, target));
         *exactPhases = stage.ExactPhases();
@@ -87,7 +89,31 @@ TEST_F(RateConvertPathTest, ExactRowsMatchTheBlendedTableBelowMinus120Db) {
     }
 }
 
-TEST_F(RateConvertPathTest, CancellingWhileThePluginFiltersMakesNoVersion) {
+// Across several source blocks and batches, with one thread, a few, and more than the parts
+// of a batch: the same frames to the last bit.
+TEST_F(RateConvertPathTest, AnyNumberOfThreadsMakesTheSameFrames) {
+    env.InstallPlugin("Kfx/fx17.kfx");
+    for (const PathCase c :
+         {PathCase{44100, 48000, 160}, PathCase{96000, 22050, 147}, PathCase{48000, 44101, 0}}) {
+        SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
+        uint32_t phases = 0;
+        OpenFloatWave("one", c.source, 200000);
+        const std::vector<StereoFrame> one = Convert(c.target, 4096, &phases, 1);
+        EXPECT_EQ(phases, c.phases);
+        ASSERT_EQ(one.size(), uint64_t(200000) * c.target / c.source);
+        for (const unsigned threads : {3u, 40u}) {
+            OpenFloatWave("many" + std::to_string(threads), c.source, 200000);
+            const std::vector<StereoFrame> many = Convert(c.target, 4096, &phases, threads);
+            ASSERT_EQ(many.size(), one.size());
+            for (size_t n = 0; n < one.size(); ++n) {
+                ASSERT_EQ(many[n].left, one[n].left) << threads << " threads, frame " << n;
+                ASSERT_EQ(many[n].right, one[n].right) << threads << " threads, frame " << n;
+            }
+        }
+    }
+}
+
+TEST_F(RateConvertPathTest, CancellingWhileTheWorkersRunMakesNoVersion) {
     env.InstallPlugin("Kfx/fx17.kfx");
     for (const uint32_t target : {48000u, 22050u}) {
         OpenFloatWave("cancel" + std::to_string(target), 44100, 400000);
