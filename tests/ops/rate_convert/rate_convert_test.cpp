@@ -1,4 +1,4 @@
-// Sample Rate Convert: the built-in low-pass, the stage's lengths and refusals, and whole
+// Sample Rate Convert: the stage's lengths and refusals, and whole
 // conversions through RunStage with the real fx17.kfx, measured in the frequency domain.
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/pipeline/runs.h"
-#include "ops/anti_alias_fir.h"
 #include "ops/rate_convert_params.h"
 #include "ops/rate_convert_stage.h"
 #include "tests/core/pipeline/run_fixture.h"
@@ -25,88 +24,6 @@ constexpr double kPi = std::numbers::pi;
 
 double Db(double ratio) {
     return 20.0 * std::log10(std::max(ratio, 1e-30));
-}
-
-// Gain of an impulse response at `cycles` per frame.
-double GainAt(const std::vector<double>& response, double cycles) {
-    std::complex<double> sum = 0.0;
-    for (size_t n = 0; n < response.size(); ++n)
-        sum += response[n] * std::polar(1.0, -2.0 * kPi * cycles * double(n));
-    return std::abs(sum);
-}
-
-// The left channel's response of a fresh filter to a unit impulse, `frames` long.
-std::vector<double> ImpulseResponse(FrameEffect& filter, size_t frames) {
-    std::vector<double> response;
-    for (size_t n = 0; n < frames; ++n) {
-        StereoFrame f{n == 0 ? 1.0f : 0.0f, 0.0f};
-        filter.ProcessFrame(&f);
-        response.push_back(f.left);
-    }
-    return response;
-}
-
-// ---- AntiAliasFir -------------------------------------------------------------------------
-
-TEST(AntiAliasFirTest, BesselI0MatchesKnownValues) {
-    EXPECT_DOUBLE_EQ(AntiAliasFir::BesselI0(0.0), 1.0);
-    EXPECT_NEAR(AntiAliasFir::BesselI0(1.0), 1.2660658777520082, 1e-9);
-    EXPECT_NEAR(AntiAliasFir::BesselI0(8.0), 427.56411572180474, 1e-6);
-}
-
-TEST(AntiAliasFirTest, ImpulseComesOutAsTheSymmetricTapsSixteenFramesLate) {
-    AntiAliasFir fir;
-    fir.cutoff = 0.25 * 0.99;
-    fir.Start();
-    const std::vector<double> response = ImpulseResponse(fir, 40);
-
-    // The centre tap is the sinc's 2 × cutoff (the window is 1 there).
-    EXPECT_FLOAT_EQ(fir.Tap(0), static_cast<float>(2 * fir.cutoff));
-    for (int n = 1; n <= 16; ++n)
-        EXPECT_EQ(fir.Tap(n), fir.Tap(-n)) << n;
-    for (int k = 0; k < 40; ++k) {
-        const int n = k - AntiAliasFir::kDelayFrames;
-        const double tap = n >= -16 && n <= 16 ? fir.Tap(n) : 0.0;
-        EXPECT_FLOAT_EQ(static_cast<float>(response[k]), static_cast<float>(tap)) << k;
-    }
-    // The Kaiser window takes the outer taps almost to nothing: I0(0) / I0(8).
-    const double sincEnd = std::sin(2 * kPi * fir.cutoff * 16) / (kPi * 16);
-    EXPECT_NEAR(fir.Tap(16), sincEnd / AntiAliasFir::BesselI0(8.0), 1e-9);
-}
-
-TEST(AntiAliasFirTest, PassesLowFrequenciesHalvesAtTheCutoffAndStopsAboveIt) {
-    struct Case {
-        double cutoff, pass, stop, stopDb;
-    };
-    // Halving the rate (44.1 <-> 88.2 kHz), and 44.1 <-> 48 kHz, where the cutoff lies so
-    // close to the Nyquist frequency that 33 taps can do little above it.
-    for (const Case c : {Case{0.25, 0.15, 0.35, -80}, Case{22050.0 / 48000, 0.35, 0.5, -15}}) {
-        AntiAliasFir fir;
-        fir.cutoff = c.cutoff * 0.99;
-        fir.Start();
-        const std::vector<double> response = ImpulseResponse(fir, 33);
-        SCOPED_TRACE(c.cutoff);
-        EXPECT_NEAR(Db(GainAt(response, 0.0)), 0.0, 0.01);
-        EXPECT_NEAR(Db(GainAt(response, c.pass)), 0.0, 0.05);
-        // A windowed sinc is at half amplitude at its cutoff.
-        EXPECT_NEAR(GainAt(response, fir.cutoff), 0.5, 0.01);
-        EXPECT_LT(Db(GainAt(response, c.stop)), c.stopDb);
-    }
-}
-
-TEST(AntiAliasFirTest, StartClearsWhatTheDelayLinesHeld) {
-    AntiAliasFir fir;
-    fir.cutoff = 0.2;
-    fir.Start();
-    for (int n = 0; n < 10; ++n) {
-        StereoFrame f{1000.0f, -1000.0f};
-        fir.ProcessFrame(&f);
-    }
-    fir.Start();
-    StereoFrame silent{0.0f, 0.0f};
-    fir.ProcessFrame(&silent);
-    EXPECT_EQ(silent.left, 0.0f);
-    EXPECT_EQ(silent.right, 0.0f);
 }
 
 // ---- RateConvertParams --------------------------------------------------------------------
@@ -412,10 +329,10 @@ struct Levels {
 Levels Measure(const std::vector<double>& signal, double rate, double amplitude, double wantedHz) {
     std::vector<std::complex<double>> x(kFftSize);
     double windowSum = 0.0;
-    const double i0 = AntiAliasFir::BesselI0(20.0);
+    const double i0 = std::cyl_bessel_i(0.0, 20.0);
     for (size_t n = 0; n < kFftSize; ++n) {
         const double r = 2.0 * n / (kFftSize - 1) - 1.0;
-        const double w = AntiAliasFir::BesselI0(20.0 * std::sqrt(std::max(0.0, 1 - r * r))) / i0;
+        const double w = std::cyl_bessel_i(0.0, 20.0 * std::sqrt(std::max(0.0, 1 - r * r))) / i0;
         windowSum += w;
         x[n] = signal[n] * w;
     }
