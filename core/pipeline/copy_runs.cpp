@@ -42,13 +42,8 @@ class ReplacingTarget {
 // failed, or nothing more can be read.
 void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer, uint32_t position,
                 uint32_t length) {
-    uint32_t rate = 0, bits = 0, channels = 0, total = 0;
-    writer.GetFormat(&rate, &bits, &channels, &total);
-    // In the file's own sample format the bytes go across as they are: decoding them and
-    // encoding them again would give the very same bytes.
-    const bool raw = reader.GetEncoding() == OutputEncoding(bits) &&
-                     reader.GetChannels() == channels &&
-                     reader.GetBlockAlign() == channels * BytesPerSample(OutputEncoding(bits));
+    // In the file's own sample format the bytes go across as they are.
+    const bool raw = writer.WritesAsIs(reader);
     while (writer.Written() < length && !RunStopped(store)) {
         uint32_t count = kBlockFrames;
         if (raw) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/pipeline/merge_operation.h"
+#include "core/pipeline/passing_stage.h"
 #include "core/pipeline/run_reports.h"
 #include "core/pipeline/stream_stage.h"
 #include "core/platform/error.h"
@@ -61,9 +62,25 @@ bool RunStage(WaveStore& store, StreamStage& stage, uint32_t newRate) {
         }
         return false;
     }
+    auto* passing = dynamic_cast<PassingStage*>(&stage);
+    bool raw = passing && store.Writer().WritesAsIs(reader);
     uint32_t position = 0;
     do {
         uint32_t count = kBlockFrames;
+        if (raw) {
+            const uint32_t expected =
+                std::min(count, reader.GetFrames() - std::min(position, reader.GetFrames()));
+            const uint8_t* bytes = reader.ReadRaw(position, &count);
+            if (count == expected) {
+                passing->Pass(StageBlock(bytes, reader.GetBlockAlign()), count, position);
+                position += count;
+                continue;
+            }
+            // A short read: the decoded frames go on where the file ends, with the zeros
+            // the reader gives there.
+            raw = false;
+            count = kBlockFrames;
+        }
         const StereoFrame* frames = reader.ReadFrames(position, &count);
         stage.Process(frames, count, position);
         position += count;

@@ -1,6 +1,7 @@
 #include "core/wave/wave_file_writer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
@@ -118,6 +119,45 @@ bool WaveFileWriter::Write(const StereoFrame* frames, uint32_t count) {
     }
     Count(count);
     return true;
+}
+
+void WaveFileWriter::WriteEncoded(const uint8_t* bytes, uint32_t count) {
+    count = std::min(count, total_ - std::min(written_, total_));
+    const size_t frameBytes = size_t(bits_ / 8) * channels_;
+    if (observer_ && count) {
+        if (!decoded_) decoded_ = std::make_unique<StereoFrame[]>(kBlockFrames);
+        const SampleEncoding encoding = OutputEncoding(bits_);
+        for (uint32_t done = 0; done < count;) {
+            const uint32_t n = std::min(count - done, kBlockFrames);
+            DecodeFrames(encoding, channels_, bytes + done * frameBytes, decoded_.get(), n);
+            observer_->Add(decoded_.get(), n);
+            done += n;
+        }
+    }
+    Put(bytes, count * frameBytes);
+    Count(count);
+}
+
+void WaveFileWriter::WriteSilence(uint32_t count) {
+    if (!silence_ || silenceBits_ != bits_ || silenceChannels_ != channels_) {
+        // Zeros as every other frame is written: 8-bit silence is 128, not 0.
+        const std::vector<StereoFrame> zeros(kBlockFrames, StereoFrame{0.0f, 0.0f});
+        silence_ = std::make_unique<uint8_t[]>(size_t(kBlockFrames) * 8);
+        EncodeFrames(bits_, channels_, zeros.data(), silence_.get(), kBlockFrames);
+        silenceBits_ = bits_;
+        silenceChannels_ = channels_;
+    }
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(count - done, kBlockFrames);
+        WriteEncoded(silence_.get(), n);
+        done += n;
+    }
+}
+
+bool WaveFileWriter::WritesAsIs(const WaveFileReader& reader) const {
+    const SampleEncoding encoding = OutputEncoding(bits_);
+    return reader.GetEncoding() == encoding && reader.GetChannels() == channels_ &&
+           reader.GetBlockAlign() == channels_ * BytesPerSample(encoding);
 }
 
 void WaveFileWriter::Count(uint32_t frames) {

@@ -50,6 +50,14 @@ class WaveFileWriter {
     void WriteFrom(WaveFileReader& reader, uint32_t position, uint32_t frames);
     // Converts and writes `count` frames; what goes beyond the announced total is dropped.
     virtual bool Write(const StereoFrame* frames, uint32_t count);
+    // Writes `count` frames already in the target format (WritesAsIs), counted and shown to
+    // the peak summary as Write would: what goes beyond the announced total is dropped.
+    void WriteEncoded(const uint8_t* bytes, uint32_t count);
+    // Writes `count` silent frames in the target format, as Write would write zeros.
+    void WriteSilence(uint32_t count);
+    // Whether the file bytes of `reader` are frames of the format begun here, so that they
+    // can be written as they are: decoding and encoding them would give the same bytes.
+    bool WritesAsIs(const WaveFileReader& reader) const;
     // Sets the header's sizes to `frames` (0: the frames written so far).
     virtual void FixSizes(uint32_t frames);
     // Checks that the result fits a wave file and the disk, then writes the header for
@@ -81,6 +89,11 @@ class WaveFileWriter {
     void Count(uint32_t frames);
 
     BlockObserver* observer_ = nullptr;
+    // The observer's frames of an encoded block; made at the first such block.
+    std::unique_ptr<StereoFrame[]> decoded_;
+    // One block of silence in the target format, made at the first silence.
+    std::unique_ptr<uint8_t[]> silence_;
+    uint32_t silenceBits_ = 0, silenceChannels_ = 0;
     uint32_t written_ = 0;
     double percent_ = 0.0;
     std::unique_ptr<uint8_t[]> buffer_;
