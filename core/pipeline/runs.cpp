@@ -64,13 +64,17 @@ bool RunStage(WaveStore& store, StreamStage& stage, uint32_t newRate) {
     }
     auto* passing = dynamic_cast<PassingStage*>(&stage);
     bool raw = passing && store.Writer().WritesAsIs(reader);
+    // The kernel takes the kept bytes on the writer's thread while this one reads on and
+    // feeds the summary.
+    if (raw) store.Writer().StartWriteThread();
     uint32_t position = 0;
     do {
         uint32_t count = kBlockFrames;
         if (raw) {
             const uint32_t expected =
                 std::min(count, reader.GetFrames() - std::min(position, reader.GetFrames()));
-            const uint8_t* bytes = reader.ReadRaw(position, &count);
+            const uint8_t* bytes =
+                reader.ReadRaw(position, &count, store.Writer().NextBlockBuffer());
             if (count == expected) {
                 passing->Pass(StageBlock(bytes, reader.GetBlockAlign()), count, position);
                 position += count;
@@ -85,6 +89,7 @@ bool RunStage(WaveStore& store, StreamStage& stage, uint32_t newRate) {
         stage.Process(frames, count, position);
         position += count;
     } while (store.Writer().Written() < store.Writer().Total() && !RunStopped(store));
+    store.Writer().Settle();
     // An abandoned edit leaves the marks where they were.
     if (RunStopped(store)) store.Marks() = marksBefore;
     FinishRun(store);

@@ -9,6 +9,7 @@
 
 namespace orvando {
 
+class BackgroundWriter;
 class BlockObserver;
 class WaveFileReader;
 class Poster;
@@ -53,6 +54,15 @@ class WaveFileWriter {
     // Writes `count` frames already in the target format (WritesAsIs), counted and shown to
     // the peak summary as Write would: what goes beyond the announced total is dropped.
     void WriteEncoded(const uint8_t* bytes, uint32_t count);
+    // From here until Settle (or Open, Close, BeginFile), WriteEncoded of bytes that lie in a
+    // buffer of NextBlockBuffer writes them on a thread of the writer's own, meanwhile the
+    // caller goes on; every other write waits for those first.
+    void StartWriteThread();
+    // Room for the next block the caller reads (65,536 frames of any format), nullptr
+    // without the thread. Valid until two more have been asked for.
+    uint8_t* NextBlockBuffer();
+    // Waits for the writes of that thread and ends it; a failed one makes the writer Failed.
+    void Settle();
     // Writes `count` silent frames in the target format, as Write would write zeros.
     void WriteSilence(uint32_t count);
     // Whether the file bytes of `reader` are frames of the format begun here, so that they
@@ -77,7 +87,7 @@ class WaveFileWriter {
     void SetLargestFile(uint64_t bytes) { largestFile_ = bytes; }
 
     // A write or the header failed since BeginFile (a full disk, an I/O error).
-    bool Failed() const { return failed_; }
+    bool Failed() const;
     // "Cannot write "take1.wav": No space left on device."
     std::string FailureText() const;
     // Flushes to the disk; a failure counts as a failed write.
@@ -88,7 +98,13 @@ class WaveFileWriter {
     // Counts written frames and posts the progress.
     void Count(uint32_t frames);
 
+    // Waits for the writes handed to the write thread.
+    void Drain();
+    // Shows `count` frames in the target format to the observer.
+    void Observe(const uint8_t* bytes, uint32_t count);
+
     BlockObserver* observer_ = nullptr;
+    std::unique_ptr<BackgroundWriter> background_;
     // The observer's frames of an encoded block; made at the first such block.
     std::unique_ptr<StereoFrame[]> decoded_;
     // One block of silence in the target format, made at the first silence.
