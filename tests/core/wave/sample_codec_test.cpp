@@ -169,7 +169,7 @@ TEST(SampleCodec, TwentyFourBitBlocksMatchTheRuleAtEveryLengthAndOffset) {
                 ASSERT_EQ(decoded[frames].left, -7.0f) << "decoded past the frames";
 
                 if (channels == 1) continue;  // mono averages: per sample
-                std::vector<StereoFrame> floats(frames);
+                std::vector<StereoFrame> floats(frames + 1);
                 for (size_t f = 0; f < frames; ++f)
                     floats[f] = {odd[(2 * f + shift) % 12] * (f % 3 ? 1.0f : decoded[f].left),
                                  odd[(2 * f + 1) % 12]};
