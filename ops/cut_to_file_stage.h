@@ -31,7 +31,8 @@ class CutToFileStage : public DeleteStage {
     std::string CutFailureText() const { return cut_.FailureText(); }
 
   private:
-    void Removed(const StereoFrame* frames, uint32_t count) override { cut_.Write(frames, count); }
+    // The cut file is begun in the version's format, so the bytes of a block fit it too.
+    void Removed(const StageBlock& block, uint32_t count) override { block.WriteTo(cut_, count); }
 
     WaveFileWriter cut_;
     UiPort* ui_;

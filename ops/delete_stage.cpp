@@ -7,16 +7,16 @@
 
 namespace orvando {
 
-bool DeleteStage::Process(const StereoFrame* frames, uint32_t count, uint32_t position) {
+bool DeleteStage::Pass(const StageBlock& block, uint32_t count, uint32_t position) {
     const uint64_t end = uint64_t(position) + count;
     // The part of the block before the selection, then the part after it.
     const uint32_t before =
         static_cast<uint32_t>(std::clamp<uint64_t>(selectionStart, position, end) - position);
     const uint32_t after =
         static_cast<uint32_t>(std::clamp<uint64_t>(selectionEnd, position, end) - position);
-    if (before > 0) sink->Write(frames, before);
-    if (after > before) Removed(frames + before, after - before);
-    if (after < count) sink->Write(frames + after, count - after);
+    block.WriteTo(*sink, before);
+    if (after > before) Removed(block.From(before), after - before);
+    block.From(after).WriteTo(*sink, count - after);
     return true;
 }
 

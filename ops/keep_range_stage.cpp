@@ -21,13 +21,13 @@ void KeepRangeStage::AdjustLength(uint32_t* length) {
     *length = rangeEnd_ - rangeStart_;
 }
 
-bool KeepRangeStage::Process(const StereoFrame* frames, uint32_t count, uint32_t position) {
+bool KeepRangeStage::Pass(const StageBlock& block, uint32_t count, uint32_t position) {
     const uint64_t end = uint64_t(position) + count;
     const uint32_t from =
         static_cast<uint32_t>(std::clamp<uint64_t>(rangeStart_, position, end) - position);
     const uint32_t to =
         static_cast<uint32_t>(std::clamp<uint64_t>(rangeEnd_, position, end) - position);
-    if (to > from) return sink->Write(frames + from, to - from);
+    if (to > from) block.From(from).WriteTo(*sink, to - from);
     return true;
 }
 

@@ -7,8 +7,6 @@
 
 namespace orvando {
 
-PasteStage::PasteStage() : zeros_(kBlockFrames, StereoFrame{0.0f, 0.0f}) {}
-
 bool PasteStage::Open(const std::string& path) {
     return clip_.Open(path, nullptr);
 }
@@ -21,23 +19,35 @@ void PasteStage::AdjustLength(uint32_t* length) {
     *length += inserted_;
 }
 
-bool PasteStage::Process(const StereoFrame* frames, uint32_t count, uint32_t position) {
-    if (done_ || uint64_t(position) + count < insertAt_) return sink->Write(frames, count);
+bool PasteStage::Pass(const StageBlock& block, uint32_t count, uint32_t position) {
+    if (done_ || uint64_t(position) + count < insertAt_) {
+        block.WriteTo(*sink, count);
+        return true;
+    }
     const uint32_t before = insertAt_ - position;
-    sink->Write(frames, before);
+    block.WriteTo(*sink, before);
+    // A clipboard in the document's format goes in as it is, whatever the document's blocks.
+    const bool asIs = sink->WritesAsIs(clip_);
     for (uint32_t done = 0; done < inserted_;) {
-        uint32_t n = std::min(kBlockFrames, inserted_ - done);
-        const StereoFrame* piece = clip_.ReadFrames(done, &n);
+        const uint32_t want = std::min(kBlockFrames, inserted_ - done);
+        uint32_t n = want;
+        if (asIs) {
+            const uint8_t* bytes = clip_.ReadRaw(done, &n);
+            if (n) sink->WriteEncoded(bytes, n);
+        } else {
+            const StereoFrame* piece = clip_.ReadFrames(done, &n);
+            if (n) sink->Write(piece, n);
+        }
         if (n == 0) {
             // The clipboard ended before its announced length: silence keeps the wave whole.
-            n = std::min(kBlockFrames, inserted_ - done);
-            piece = zeros_.data();
+            n = want;
+            sink->WriteSilence(n);
         }
-        sink->Write(piece, n);
         done += n;
     }
     done_ = true;
-    return sink->Write(frames + before, count - before);
+    block.From(before).WriteTo(*sink, count - before);
+    return true;
 }
 
 }  // namespace orvando

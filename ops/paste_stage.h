@@ -1,27 +1,23 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "core/pipeline/stream_stage.h"
+#include "core/pipeline/passing_stage.h"
 #include "core/wave/wave_file_reader.h"
 
 namespace orvando {
 
 // Paste: inserts the whole clipboard wave at the selection start; the frames from there on
 // move right by its length.
-class PasteStage : public StreamStage {
+class PasteStage : public PassingStage {
   public:
-    PasteStage();
-
     // Opens the clipboard wave; false when it cannot be read.
     bool Open(const std::string& path) override;
-    bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override;
+    bool Pass(const StageBlock& block, uint32_t count, uint32_t position) override;
     void AdjustLength(uint32_t* length) override;
 
   private:
     WaveFileReader clip_;
-    std::vector<StereoFrame> zeros_;
     uint32_t insertAt_ = 0;
     uint32_t inserted_ = 0;
     bool done_ = false;

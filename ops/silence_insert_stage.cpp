@@ -7,8 +7,6 @@
 
 namespace orvando {
 
-SilenceInsertStage::SilenceInsertStage() : zeros_(kBlockFrames, StereoFrame{0.0f, 0.0f}) {}
-
 void SilenceInsertStage::AdjustLength(uint32_t* length) {
     // A selection past the end inserts at the end: the empty blocks there still reach it.
     insertAt_ = std::min(selectionStart, *length);
@@ -17,18 +15,17 @@ void SilenceInsertStage::AdjustLength(uint32_t* length) {
     *length += inserted;
 }
 
-bool SilenceInsertStage::Process(const StereoFrame* frames, uint32_t count, uint32_t position) {
-    if (done_ || uint64_t(position) + count < insertAt_) return sink->Write(frames, count);
-    const uint32_t before = insertAt_ - position;
-    sink->Write(frames, before);
-    const uint32_t inserted = selectionEnd > selectionStart ? selectionEnd - selectionStart : 0;
-    for (uint32_t done = 0; done < inserted;) {
-        const uint32_t n = std::min(kBlockFrames, inserted - done);
-        sink->Write(zeros_.data(), n);
-        done += n;
+bool SilenceInsertStage::Pass(const StageBlock& block, uint32_t count, uint32_t position) {
+    if (done_ || uint64_t(position) + count < insertAt_) {
+        block.WriteTo(*sink, count);
+        return true;
     }
+    const uint32_t before = insertAt_ - position;
+    block.WriteTo(*sink, before);
+    sink->WriteSilence(selectionEnd > selectionStart ? selectionEnd - selectionStart : 0);
     done_ = true;
-    return sink->Write(frames + before, count - before);
+    block.From(before).WriteTo(*sink, count - before);
+    return true;
 }
 
 }  // namespace orvando

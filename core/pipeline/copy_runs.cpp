@@ -42,20 +42,12 @@ class ReplacingTarget {
     std::string part_;
 };
 
-// Whether the writer's format is the reader's file format, so that the file's bytes can go
-// across as they are: decoding them and encoding them again would give the very same bytes.
-bool RawCopyable(WaveFileReader& reader, const WaveFileWriter& writer) {
-    uint32_t rate = 0, bits = 0, channels = 0, total = 0;
-    writer.GetFormat(&rate, &bits, &channels, &total);
-    return reader.GetEncoding() == OutputEncoding(bits) && reader.GetChannels() == channels &&
-           reader.GetBlockAlign() == channels * BytesPerSample(OutputEncoding(bits));
-}
-
 // Streams `length` frames from `position` of `reader` into `writer` until done, aborted,
 // failed, or nothing more can be read.
 void CopyFrames(WaveStore& store, WaveFileReader& reader, WaveFileWriter& writer, uint32_t position,
                 uint32_t length) {
-    const bool raw = RawCopyable(reader, writer);
+    // In the file's own sample format the bytes go across as they are.
+    const bool raw = writer.WritesAsIs(reader);
     while (writer.Written() < length && !RunStopped(store)) {
         uint32_t count = kBlockFrames;
         if (raw) {
@@ -301,7 +293,7 @@ void Reverse(WaveStore& store) {
                                  format.GetChannels(), length);
     if (!ok) store.AbortFlag().store(1);  // a cancel that came first stands
     store.Peaks().Reset();
-    if (RawCopyable(reader, writer)) {
+    if (writer.WritesAsIs(reader)) {
         ReverseRaw(store, start, end, length);
     } else {
         ReverseFrames(store, start, end, length);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/pipeline/merge_operation.h"
+#include "core/pipeline/passing_stage.h"
 #include "core/pipeline/run_reports.h"
 #include "core/pipeline/stream_stage.h"
 #include "core/platform/error.h"
@@ -61,13 +62,34 @@ bool RunStage(WaveStore& store, StreamStage& stage, uint32_t newRate) {
         }
         return false;
     }
+    auto* passing = dynamic_cast<PassingStage*>(&stage);
+    bool raw = passing && store.Writer().WritesAsIs(reader);
+    // The kernel takes the kept bytes on the writer's thread while this one reads on and
+    // feeds the summary.
+    if (raw) store.Writer().StartWriteThread();
     uint32_t position = 0;
     do {
         uint32_t count = kBlockFrames;
+        if (raw) {
+            const uint32_t expected =
+                std::min(count, reader.GetFrames() - std::min(position, reader.GetFrames()));
+            const uint8_t* bytes =
+                reader.ReadRaw(position, &count, store.Writer().NextBlockBuffer());
+            if (count == expected) {
+                passing->Pass(StageBlock(bytes, reader.GetBlockAlign()), count, position);
+                position += count;
+                continue;
+            }
+            // A short read: the decoded frames go on where the file ends, with the zeros
+            // the reader gives there.
+            raw = false;
+            count = kBlockFrames;
+        }
         const StereoFrame* frames = reader.ReadFrames(position, &count);
         stage.Process(frames, count, position);
         position += count;
     } while (store.Writer().Written() < store.Writer().Total() && !RunStopped(store));
+    store.Writer().Settle();
     // An abandoned edit leaves the marks where they were.
     if (RunStopped(store)) store.Marks() = marksBefore;
     FinishRun(store);

@@ -100,17 +100,18 @@ const StereoFrame* WaveFileReader::ReadFrames(uint32_t position, uint32_t* count
     return window_.get();
 }
 
-const uint8_t* WaveFileReader::ReadRaw(uint32_t position, uint32_t* count) {
+const uint8_t* WaveFileReader::ReadRaw(uint32_t position, uint32_t* count, uint8_t* into) {
     *count = std::min(*count, kBlockFrames);
+    uint8_t* target = into ? into : raw_.get();
     if (!raw_ || !file_.IsOpen() || position >= frames_) {
         *count = 0;
-        return raw_.get();
+        return target;
     }
     const uint32_t n = std::min<uint32_t>(*count, frames_ - position);
-    const size_t bytes = file_.ReadAt(dataOffset_ + uint64_t(position) * blockAlign_, raw_.get(),
+    const size_t bytes = file_.ReadAt(dataOffset_ + uint64_t(position) * blockAlign_, target,
                                       size_t(n) * blockAlign_);
     *count = static_cast<uint32_t>(bytes / blockAlign_);
-    return raw_.get();
+    return target;
 }
 
 StereoFrame* WaveFileReader::LockedRead(uint32_t position, uint32_t* count) {

@@ -44,7 +44,9 @@ class WaveFileReader {
     // stays valid until the next read.
     virtual const StereoFrame* ReadFrames(uint32_t position, uint32_t* count);
     // The file bytes of `*count` frames (at most 65,536); *count becomes the frames read.
-    virtual const uint8_t* ReadRaw(uint32_t position, uint32_t* count);
+    // `into` is where they go (room for 65,536 frames), or nullptr for a buffer of the
+    // reader's own.
+    virtual const uint8_t* ReadRaw(uint32_t position, uint32_t* count, uint8_t* into = nullptr);
 
     // The window at `position`, kept 32,768 frames behind the read position so the play
     // monitor can look back without a reload. Always pair with Release.

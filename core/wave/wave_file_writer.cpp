@@ -1,9 +1,11 @@
 #include "core/wave/wave_file_writer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
+#include "core/wave/background_writer.h"
 #include "core/wave/block_observer.h"
 #include "core/wave/sample_codec.h"
 #include "core/wave/wave_file_reader.h"
@@ -17,9 +19,12 @@ constexpr size_t kBufferBytes = 0x80000;
 }  // namespace
 
 WaveFileWriter::WaveFileWriter(Poster* poster) : poster_(poster) {}
-WaveFileWriter::~WaveFileWriter() = default;
+WaveFileWriter::~WaveFileWriter() {
+    Settle();
+}
 
 bool WaveFileWriter::Open(const std::string& path, std::string* error) {
+    Settle();
     if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBufferBytes);
     Close();
     RemoveFile(path);
@@ -32,10 +37,12 @@ bool WaveFileWriter::Open(const std::string& path, std::string* error) {
 }
 
 void WaveFileWriter::Close() {
+    Settle();
     file_.Close();
 }
 
 bool WaveFileWriter::Put(const void* bytes, size_t size) {
+    Drain();
     if (failed_) return false;
     if (!file_.Append(bytes, size)) {
         failed_ = true;
@@ -57,6 +64,7 @@ std::string RefusalText(WaveFileWriter::Begin begin) {
 
 WaveFileWriter::Begin WaveFileWriter::BeginFile(uint32_t rate, uint32_t bits, uint32_t channels,
                                                 uint32_t total) {
+    Settle();
     written_ = total_ = 0;
     if (!file_.IsOpen()) return Begin::NotOpen;
     const uint64_t size = 44 + uint64_t(total) * channels * (bits / 8);
@@ -98,6 +106,7 @@ uint32_t WaveFileWriter::RoomFrames() const {
 
 void WaveFileWriter::WriteFrom(WaveFileReader& reader, uint32_t position, uint32_t frames) {
     frames = std::min(frames, total_ - std::min(written_, total_));
+    Drain();
     if (!failed_ && !file_.AppendFrom(reader.RawFile(), reader.RawOffset(position),
                                       uint64_t(frames) * (bits_ / 8) * channels_)) {
         failed_ = true;
@@ -120,6 +129,82 @@ bool WaveFileWriter::Write(const StereoFrame* frames, uint32_t count) {
     return true;
 }
 
+void WaveFileWriter::Observe(const uint8_t* bytes, uint32_t count) {
+    if (!observer_) return;
+    if (!decoded_) decoded_ = std::make_unique<StereoFrame[]>(kBlockFrames);
+    const SampleEncoding encoding = OutputEncoding(bits_);
+    const size_t frameBytes = size_t(bits_ / 8) * channels_;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(count - done, kBlockFrames);
+        DecodeFrames(encoding, channels_, bytes + done * frameBytes, decoded_.get(), n);
+        observer_->Add(decoded_.get(), n);
+        done += n;
+    }
+}
+
+void WaveFileWriter::WriteEncoded(const uint8_t* bytes, uint32_t count) {
+    count = std::min(count, total_ - std::min(written_, total_));
+    if (count == 0) return;
+    const size_t size = count * (size_t(bits_ / 8) * channels_);
+    if (background_ && background_->Owns(bytes, size)) {
+        // Handed over first, so the kernel takes the bytes while the summary takes the frames.
+        if (!failed_) background_->Append(bytes, size);
+    } else {
+        Put(bytes, size);
+    }
+    Observe(bytes, count);
+    Count(count);
+}
+
+void WaveFileWriter::StartWriteThread() {
+    Settle();
+    if (file_.IsOpen()) background_ = std::make_unique<BackgroundWriter>(file_);
+}
+
+uint8_t* WaveFileWriter::NextBlockBuffer() {
+    return background_ ? background_->NextBuffer() : nullptr;
+}
+
+void WaveFileWriter::Drain() {
+    if (!background_) return;
+    background_->Drain();
+    if (background_->Failed() && !failed_) {
+        failed_ = true;
+        failure_ = background_->Error();
+    }
+}
+
+void WaveFileWriter::Settle() {
+    Drain();
+    background_.reset();
+}
+
+bool WaveFileWriter::Failed() const {
+    return failed_ || (background_ && background_->Failed());
+}
+
+void WaveFileWriter::WriteSilence(uint32_t count) {
+    if (!silence_ || silenceBits_ != bits_ || silenceChannels_ != channels_) {
+        // Zeros as every other frame is written: 8-bit silence is 128, not 0.
+        const std::vector<StereoFrame> zeros(kBlockFrames, StereoFrame{0.0f, 0.0f});
+        silence_ = std::make_unique<uint8_t[]>(size_t(kBlockFrames) * 8);
+        EncodeFrames(bits_, channels_, zeros.data(), silence_.get(), kBlockFrames);
+        silenceBits_ = bits_;
+        silenceChannels_ = channels_;
+    }
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(count - done, kBlockFrames);
+        WriteEncoded(silence_.get(), n);
+        done += n;
+    }
+}
+
+bool WaveFileWriter::WritesAsIs(const WaveFileReader& reader) const {
+    const SampleEncoding encoding = OutputEncoding(bits_);
+    return reader.GetEncoding() == encoding && reader.GetChannels() == channels_ &&
+           reader.GetBlockAlign() == channels_ * BytesPerSample(encoding);
+}
+
 void WaveFileWriter::Count(uint32_t frames) {
     written_ += frames;
     // Whole hundredths of the total, as the progress display has always counted them.
@@ -129,6 +214,7 @@ void WaveFileWriter::Count(uint32_t frames) {
 }
 
 void WaveFileWriter::FixSizes(uint32_t frames) {
+    Drain();
     if (!file_.IsOpen()) return;
     if (frames == 0) frames = written_;
     const auto header = MakeWaveHeader(rate_, bits_, channels_, frames);
@@ -151,6 +237,7 @@ std::string WaveFileWriter::FailureText() const {
 }
 
 bool WaveFileWriter::Sync() {
+    Drain();
     if (!failed_ && !file_.Sync()) {
         failed_ = true;
         failure_ = file_.Error();

@@ -9,6 +9,7 @@
 
 namespace orvando {
 
+class BackgroundWriter;
 class BlockObserver;
 class WaveFileReader;
 class Poster;
@@ -50,6 +51,23 @@ class WaveFileWriter {
     void WriteFrom(WaveFileReader& reader, uint32_t position, uint32_t frames);
     // Converts and writes `count` frames; what goes beyond the announced total is dropped.
     virtual bool Write(const StereoFrame* frames, uint32_t count);
+    // Writes `count` frames already in the target format (WritesAsIs), counted and shown to
+    // the peak summary as Write would: what goes beyond the announced total is dropped.
+    void WriteEncoded(const uint8_t* bytes, uint32_t count);
+    // From here until Settle (or Open, Close, BeginFile), WriteEncoded of bytes that lie in a
+    // buffer of NextBlockBuffer writes them on a thread of the writer's own, meanwhile the
+    // caller goes on; every other write waits for those first.
+    void StartWriteThread();
+    // Room for the next block the caller reads (65,536 frames of any format), nullptr
+    // without the thread. Valid until two more have been asked for.
+    uint8_t* NextBlockBuffer();
+    // Waits for the writes of that thread and ends it; a failed one makes the writer Failed.
+    void Settle();
+    // Writes `count` silent frames in the target format, as Write would write zeros.
+    void WriteSilence(uint32_t count);
+    // Whether the file bytes of `reader` are frames of the format begun here, so that they
+    // can be written as they are: decoding and encoding them would give the same bytes.
+    bool WritesAsIs(const WaveFileReader& reader) const;
     // Sets the header's sizes to `frames` (0: the frames written so far).
     virtual void FixSizes(uint32_t frames);
     // Checks that the result fits a wave file and the disk, then writes the header for
@@ -69,7 +87,7 @@ class WaveFileWriter {
     void SetLargestFile(uint64_t bytes) { largestFile_ = bytes; }
 
     // A write or the header failed since BeginFile (a full disk, an I/O error).
-    bool Failed() const { return failed_; }
+    bool Failed() const;
     // "Cannot write "take1.wav": No space left on device."
     std::string FailureText() const;
     // Flushes to the disk; a failure counts as a failed write.
@@ -80,7 +98,18 @@ class WaveFileWriter {
     // Counts written frames and posts the progress.
     void Count(uint32_t frames);
 
+    // Waits for the writes handed to the write thread.
+    void Drain();
+    // Shows `count` frames in the target format to the observer.
+    void Observe(const uint8_t* bytes, uint32_t count);
+
     BlockObserver* observer_ = nullptr;
+    std::unique_ptr<BackgroundWriter> background_;
+    // The observer's frames of an encoded block; made at the first such block.
+    std::unique_ptr<StereoFrame[]> decoded_;
+    // One block of silence in the target format, made at the first silence.
+    std::unique_ptr<uint8_t[]> silence_;
+    uint32_t silenceBits_ = 0, silenceChannels_ = 0;
     uint32_t written_ = 0;
     double percent_ = 0.0;
     std::unique_ptr<uint8_t[]> buffer_;

@@ -20,18 +20,16 @@ namespace {
 
 constexpr uint32_t kFrames = 200000;
 
-// Holds the second block until the test thread opens the gate, so the cancel lands at a
-// known block whatever the scheduling.
-class GatedStage : public PassStage {
+// Holds a stage at its second block until the test thread opens the gate, so the cancel
+// lands at a known block whatever the scheduling.
+class Gate {
   public:
-    bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override {
-        if (position > 0) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            waiting_ = true;
-            opened_.notify_all();
-            opened_.wait(lock, [this] { return open_; });
-        }
-        return PassStage::Process(frames, count, position);
+    void HoldFrom(uint32_t position) {
+        if (position == 0) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        waiting_ = true;
+        opened_.notify_all();
+        opened_.wait(lock, [this] { return open_; });
     }
     // Until the worker stands at the second block, past the abort test of the first.
     void WaitUntilHeld() {
@@ -51,6 +49,22 @@ class GatedStage : public PassStage {
     std::condition_variable opened_;
     bool open_ = false;
     bool waiting_ = false;
+};
+
+class GatedStage : public PassStage, public Gate {
+  public:
+    bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override {
+        HoldFrom(position);
+        return PassStage::Process(frames, count, position);
+    }
+};
+
+class GatedKeepStage : public KeepStage, public Gate {
+  public:
+    bool Pass(const StageBlock& block, uint32_t count, uint32_t position) override {
+        HoldFrom(position);
+        return KeepStage::Pass(block, count, position);
+    }
 };
 
 class WorkerRunTest : public ::testing::Test {
@@ -105,6 +119,34 @@ TEST_F(WorkerRunTest, UncancelledRunCompletesOnTheWorker) {
     EXPECT_EQ(store->Current(), 1);
     EXPECT_TRUE(StereoFramesAre(Version(1), kFrames, Stair));
     EXPECT_TRUE(env.poster.Contains(Target::MainWindow, cmd::kJobFinished));
+}
+
+// The kept bytes are written on the writer's own thread while the worker reads on; a cancel
+// from the user-interface thread meanwhile makes no version.
+TEST_F(WorkerRunTest, KeptBytesAreWrittenBesideTheWorker) {
+    KeepStage stage;
+    std::thread worker([&] {
+        store->AbortFlag().store(0);
+        RunStage(*store, stage, 0);
+    });
+    worker.join();
+    EXPECT_EQ(store->Current(), 1);
+    EXPECT_TRUE(StereoFramesAre(Version(1), kFrames, Stair));
+
+    // The first block is with the writer's thread when the user cancels.
+    GatedKeepStage cancelled;
+    std::thread second([&] {
+        store->AbortFlag().store(0);
+        RunStage(*store, cancelled, 0);
+    });
+    cancelled.WaitUntilHeld();
+    store->AbortFlag().store(1);
+    cancelled.OpenGate();
+    second.join();
+    EXPECT_EQ(cancelled.calls.size(), 2u);
+    EXPECT_EQ(store->Current(), 1);
+    EXPECT_EQ(store->Top(), 1);
+    EXPECT_TRUE(StereoFramesAre(Version(1), kFrames, Stair));
 }
 
 // Span k of the staircase (frames 64k … 64k + 63): left from 0 up to its largest value,

@@ -23,13 +23,15 @@ namespace {
 
 constexpr uint32_t kFrames = 200000;  // four blocks
 
-enum class Kind { Stage, Merge, Effect, Reverse, Copy, Split, Import };
+enum class Kind { Stage, KeepingStage, Merge, Effect, Reverse, Copy, Split, Import };
 enum class Fault { CancelAtFirstBlock, CancelAtSecondBlock, FileTooLarge, DiskFull };
 
 std::string Name(Kind k) {
     switch (k) {
         case Kind::Stage:
             return "Stage";
+        case Kind::KeepingStage:
+            return "KeepingStage";
         case Kind::Merge:
             return "Merge";
         case Kind::Effect:
@@ -80,6 +82,11 @@ class RunFaults : public StoreTest, public ::testing::WithParamInterface<std::tu
         switch (kind) {
             case Kind::Stage: {
                 PassStage stage;
+                EXPECT_TRUE(RunStage(*store, stage, 0));
+                break;
+            }
+            case Kind::KeepingStage: {
+                KeepStage stage;
                 EXPECT_TRUE(RunStage(*store, stage, 0));
                 break;
             }
@@ -179,8 +186,9 @@ TEST_P(RunFaults, CurrentVersionAndAllTargetsStayAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunFaults,
-    ::testing::Combine(::testing::Values(Kind::Stage, Kind::Merge, Kind::Effect, Kind::Reverse,
-                                         Kind::Copy, Kind::Split, Kind::Import),
+    ::testing::Combine(::testing::Values(Kind::Stage, Kind::KeepingStage, Kind::Merge,
+                                         Kind::Effect, Kind::Reverse, Kind::Copy, Kind::Split,
+                                         Kind::Import),
                        ::testing::Values(Fault::CancelAtFirstBlock, Fault::CancelAtSecondBlock,
                                          Fault::FileTooLarge, Fault::DiskFull)),
     [](const auto& info) {
@@ -200,6 +208,27 @@ TEST_F(StoreTest, RunAfterFailedWriteSucceeds) {
     StartJob();
     ASSERT_TRUE(RunStage(*store, stage, 0));
 
+    EXPECT_EQ(store->Current(), 1);
+    EXPECT_TRUE(StereoFramesAre(Version(1), kFrames, Stair));
+}
+
+// A write that fails on the writer's own thread, blocks after the run has handed it over,
+// still ends the run without a version and tells why; the next run writes again.
+TEST_F(StoreTest, KeptBytesThatCannotBeWrittenLeaveTheVersionAsItWas) {
+    OpenStaircase(kFrames);
+    {
+        const FileSizeLimit limit(44 + 3 * 65536 * 4 + 100);  // inside the fourth block
+        KeepStage failing;
+        StartJob();
+        EXPECT_TRUE(RunStage(*store, failing, 0));
+    }
+    EXPECT_EQ(store->Current(), 0);
+    EXPECT_FALSE(FileExists(Version(1)));
+    EXPECT_TRUE(Told("Cannot write \"ProcessTemp.wav\": File too large.")) << AllMessages();
+
+    KeepStage stage;
+    StartJob();
+    ASSERT_TRUE(RunStage(*store, stage, 0));
     EXPECT_EQ(store->Current(), 1);
     EXPECT_TRUE(StereoFramesAre(Version(1), kFrames, Stair));
 }

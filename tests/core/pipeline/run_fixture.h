@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/pipeline/passing_stage.h"
 #include "core/pipeline/stream_stage.h"
 #include "core/platform/file_system.h"
 #include "core/platform/poster.h"
@@ -149,6 +150,19 @@ class PassStage : public StreamStage {
     bool Process(const StereoFrame* frames, uint32_t count, uint32_t position) override {
         calls.emplace_back(position, count);
         sink->Write(frames, count);
+        return true;
+    }
+    void AdjustLength(uint32_t*) override {}
+    std::vector<std::pair<uint32_t, uint32_t>> calls;  // position, count
+};
+
+// Passes every block on as a stage that leaves the samples as they are: in the file's own
+// bytes, written on the writer's thread, when the version keeps the format.
+class KeepStage : public PassingStage {
+  public:
+    bool Pass(const StageBlock& block, uint32_t count, uint32_t position) override {
+        calls.emplace_back(position, count);
+        block.WriteTo(*sink, count);
         return true;
     }
     void AdjustLength(uint32_t*) override {}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -128,6 +129,65 @@ TEST(SampleCodec, EveryWrittenFormatReadsBackWhatWasRepresentable) {
             for (int i = 0; i < 1000; ++i) {
                 ASSERT_EQ(back[i].left, in[i].left) << format.bits << " bits, frame " << i;
                 ASSERT_EQ(back[i].right, in[i].right);
+            }
+        }
+    }
+}
+
+// The wide loops of 24-bit samples take eight at a time and leave the tail to the per-sample
+// rule; every length up to a few steps, at every misalignment of the buffers, must give what
+// that rule gives sample by sample, at the extremes too, and write nothing past the frames.
+TEST(SampleCodec, TwentyFourBitBlocksMatchTheRuleAtEveryLengthAndOffset) {
+    const int32_t extremes[] = {-8388608, 8388607, -1, 0, 1, 0x123456, -0x654321, 0x800000 - 2};
+    std::vector<int32_t> samples(2 * 41);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+            i < 8 ? extremes[i] : static_cast<int32_t>((uint32_t(i) * 2654435761u) >> 8) - 0x800000;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {32768.0f, -32768.1f, 1e30f,       -1e30f,   nan,        inf,
+                         -inf,     -0.0f,     0.00390625f, -0.0039f, 32767.996f, 12.34567f};
+    for (uint32_t channels : {1u, 2u}) {
+        for (size_t frames = 0; frames <= 40; ++frames) {
+            for (size_t shift = 0; shift < 4; ++shift) {
+                const size_t n = frames * channels;
+                std::vector<uint8_t> bytes(3 * n + shift + 8, 0xA5);
+                uint8_t* in = bytes.data() + shift;
+                for (size_t i = 0; i < n; ++i) {
+                    const auto u = static_cast<uint32_t>(samples[i]);
+                    in[3 * i] = uint8_t(u), in[3 * i + 1] = uint8_t(u >> 8),
+                           in[3 * i + 2] = uint8_t(u >> 16);
+                }
+                std::vector<StereoFrame> decoded(frames + 2, StereoFrame{-7.0f, -7.0f});
+                DecodeFrames(SampleEncoding::Int24, channels, in, decoded.data(), frames);
+                for (size_t f = 0; f < frames; ++f) {
+                    const float l = samples[f * channels] / 256.0f;
+                    const float r = samples[f * channels + channels - 1] / 256.0f;
+                    ASSERT_EQ(decoded[f].left, l) << channels << " ch, " << frames << " frames";
+                    ASSERT_EQ(decoded[f].right, r) << channels << " ch, " << frames << " frames";
+                }
+                ASSERT_EQ(decoded[frames].left, -7.0f) << "decoded past the frames";
+
+                if (channels == 1) continue;  // mono averages: per sample
+                std::vector<StereoFrame> floats(frames + 1);
+                for (size_t f = 0; f < frames; ++f)
+                    floats[f] = {odd[(2 * f + shift) % 12] * (f % 3 ? 1.0f : decoded[f].left),
+                                 odd[(2 * f + 1) % 12]};
+                std::vector<uint8_t> out(3 * n + shift + 8, 0x5A);
+                EncodeFrames(24, 2, floats.data(), out.data() + shift, frames);
+                for (size_t i = 0; i < n; ++i) {
+                    const float v = (&floats[0].left)[i] * 256.0f;
+                    const int32_t expected =
+                        std::isnan(v)
+                            ? -8388608
+                            : static_cast<int32_t>(std::clamp(v, -8388608.0f, 8388607.0f));
+                    ASSERT_EQ(
+                        As24({out[shift + 3 * i], out[shift + 3 * i + 1], out[shift + 3 * i + 2]}),
+                        expected)
+                        << frames << " frames, sample " << i << " = " << v;
+                }
+                for (size_t b = shift + 3 * n; b < out.size(); ++b)
+                    ASSERT_EQ(out[b], 0x5A) << "written past the frames, " << frames << " frames";
             }
         }
     }
