@@ -186,39 +186,19 @@ TEST_F(WorkerRunTest, ViewReadsPeaksWhileTheScanFillsThem) {
 
 // The whole wave through a block effect that adds one to the left side; it holds its second
 // block until the gate opens, like GatedStage.
-class GatedBlockEffect : public BlockEffect {
+class GatedBlockEffect : public BlockEffect, public Gate {
   public:
     explicit GatedBlockEffect(bool gated) : gated_(gated) {}
     void Start() override {}
     void ProcessBlock(StereoFrame* frames, uint32_t count) override {
-        if (gated_ && blocks_++ == 1) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            waiting_ = true;
-            opened_.notify_all();
-            opened_.wait(lock, [this] { return open_; });
-        }
+        if (gated_) HoldFrom(blocks_++);
         for (uint32_t i = 0; i < count; ++i)
             frames[i].left += 1;
-    }
-    void WaitUntilHeld() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        opened_.wait(lock, [this] { return waiting_; });
-    }
-    void OpenGate() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
     }
 
   private:
     const bool gated_;
-    int blocks_ = 0;
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-    bool waiting_ = false;
+    uint32_t blocks_ = 0;
 };
 
 // The effect run and reverse read, compute and write on threads of their own; the view reads
