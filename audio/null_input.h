@@ -85,9 +85,10 @@ class NullInputSystem : public InputSystem {
     bool started_ = false;
     uint32_t rate_ = 0;
     std::deque<InputBuffer*> queue_;
-    uint32_t offset_ = 0;     // frames of the front buffer already filled
-    uint64_t delivered_ = 0;  // frames of the signal since open
-    uint64_t dropped_ = 0;    // of them, lost for want of a buffer
+    BufferSignal* signal_ = nullptr;  // the open device's
+    uint32_t offset_ = 0;             // frames of the front buffer already filled
+    uint64_t delivered_ = 0;          // frames of the signal since open
+    uint64_t dropped_ = 0;            // of them, lost for want of a buffer
     int opens_ = 0;
     int closes_ = 0;
     int32_t lastMade_ = -1;
