@@ -26,6 +26,8 @@ class BufferSignal {
     // The waiting thread: returns true once Count() is no longer `seen` (at once when it
     // already differs), false when `timeout` passed first.
     bool WaitFor(uint32_t seen, std::chrono::nanoseconds timeout) noexcept;
+    // A thread is inside WaitFor: a Notify now wakes it (tests wait for this).
+    bool Waiting() const noexcept { return sleeping_.load() != 0; }
 
   private:
     // The futex word: 32 bits, as the kernel compares it.

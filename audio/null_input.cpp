@@ -191,6 +191,11 @@ bool NullInputSystem::WaitForQueue(size_t buffers, std::chrono::milliseconds tim
     return queueChanged_.wait_for(lock, timeout, [&] { return queue_.size() >= buffers; });
 }
 
+BufferSignal* NullInputSystem::DoneSignal() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return signal_;
+}
+
 size_t NullInputSystem::Queued() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return queue_.size();

@@ -60,6 +60,8 @@ class NullInputSystem : public InputSystem {
     // Waits until `buffers` buffers are queued; false after `timeout`.
     bool WaitForQueue(size_t buffers, std::chrono::milliseconds timeout);
 
+    // The done signal of the open device, null without one.
+    BufferSignal* DoneSignal() const;
     size_t Queued() const;
     bool IsOpen() const;
     bool IsStarted() const;
