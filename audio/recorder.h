@@ -45,7 +45,7 @@ class Recorder {
     static constexpr int kThruDelay = kBuffers / 2;
     // The longest the capture thread sleeps without a device's signal: a signal that never
     // comes (a device that stalls or goes away without a word) is noticed after this.
-    static constexpr std::chrono::milliseconds kLongestWait{50};
+    static constexpr std::chrono::milliseconds kLongestWait{100};
     // The stop limit without the timer: no practical limit.
     static constexpr uint32_t kNoLimit = 4278190080u;
     // The rate list (the window's rate combo box), and the one chosen by default.

@@ -151,7 +151,11 @@ TEST_F(RecorderSoundTest, ATakeAcrossSeveralStagingWritesHoldsTheWave) {
     EXPECT_GE(take.size() / 2, 5 * size_t(Recorder::kStagingFrames));
     EXPECT_EQ(take.size(), 2 * size_t(buffers_) * kBuffer);
     ExpectHeld(take, wave);
-    EXPECT_GE(recorder_->CaptureWakes().signalled, buffers_ / 2) << recorder_->CaptureWakes().timedOut;
+    // One wake for each callback that hands buffers back (one or two of them here), and
+    // hardly ever one at the longest wait.
+    const Recorder::Wakes wakes = recorder_->CaptureWakes();
+    EXPECT_GT(wakes.signalled, wakes.timedOut);
+    EXPECT_LE(wakes.signalled + wakes.timedOut, 2 * uint64_t(buffers_) + 4);
 }
 
 // Stopped a few buffers after a staging write: those buffers are in the take too.
