@@ -302,7 +302,8 @@ void Recorder::CloseThruAfterThread() {
 
 void Recorder::Capture() {
     SetThreadPriority(ThreadPriority::TimeCritical);
-    // So that top -H and perf tell it from the sound library's threads.
+    // So that top -H and perf tell it from the sound library's threads (the monitor-thru
+    // stream's callback thread, which it starts, inherits the name).
     pthread_setname_np(pthread_self(), "orvando-capture");
     staged_ = 0;
     std::fill(staging_.begin(), staging_.end(), int16_t{0});

@@ -24,8 +24,8 @@ class WaveFileWriter;
 // buffers of 1152 frames stays queued at the device, a capture thread takes the oldest one
 // once it is done (the devices wake it when they hand a buffer back, and it looks again
 // after kLongestWait in any case), and every 16 buffers go to the file in one write of
-// 18,432 frames, after which
-// the header's sizes are made right, so the file is a whole wave at every moment. While
+// 18,432 frames, after which the header's sizes are made right, so the file is a whole
+// wave at every moment. While
 // monitoring the input feeds the meters (cmd::kRecordMeters), and with monitor thru it is
 // played through an output device half a ring behind. The capture thread only posts (the
 // time, the meters) to the recording window; everything else runs on the user-interface
@@ -44,7 +44,10 @@ class Recorder {
     // Monitor thru plays a buffer this many buffers after it was captured.
     static constexpr int kThruDelay = kBuffers / 2;
     // The longest the capture thread sleeps without a device's signal: a signal that never
-    // comes (a device that stalls or goes away without a word) is noticed after this.
+    // comes (a device that stalls or goes away without a word) is noticed after this. Far
+    // less than the ring holds (0.42 s at 44.1 kHz), and longer than a buffer takes at the
+    // usual rates, so that a thread whose devices work wakes only when they say so: a poll
+    // every millisecond cost more CPU than everything else of a recording together.
     static constexpr std::chrono::milliseconds kLongestWait{100};
     // The stop limit without the timer: no practical limit.
     static constexpr uint32_t kNoLimit = 4278190080u;
