@@ -44,8 +44,8 @@ bool BufferSignal::WaitFor(uint32_t seen, std::chrono::nanoseconds timeout) noex
         syscall(SYS_futex, Word(count_), FUTEX_WAIT_PRIVATE, seen, &left, nullptr, 0);
     }
     sleeping_.store(0, std::memory_order_relaxed);
-    // Acquire: what the notifier wrote before Notify (the buffer, its done flag) is visible.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // The load that saw the change acquired what the notifier wrote before Notify; the
+    // waiter reads the done flags, atomics, after this anyway.
     return changed;
 }
 
