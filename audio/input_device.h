@@ -8,6 +8,8 @@
 
 namespace orvando {
 
+class BufferSignal;
+
 // One buffer of 16-bit interleaved stereo frames as the recorder queues it for capture. The
 // recorder owns the samples and the record; the device fills them between Add and the
 // moment it sets `done`.
@@ -18,7 +20,8 @@ struct InputBuffer {
     // handed the buffer back early).
     std::atomic<uint32_t> recorded{0};
     // Cleared by Add; set by the device once the buffer is full, or handed back unfilled by
-    // Reset or Close. Polled by the recorder's capture thread.
+    // Reset or Close. Read by the recorder's capture thread when the device's done signal
+    // wakes it.
     std::atomic<int32_t> done{1};
 };
 
@@ -33,6 +36,10 @@ class InputDevice {
     // Opens for 16-bit stereo at `rate` frames per second, stopped. False with *error holding
     // the text for the user (a rate the device refuses is an error too).
     virtual bool Open(uint32_t rate, std::string* error) = 0;
+    // `signal` (null: none) is notified after every `done` the device sets, from the thread
+    // that sets it (the sound card's own, for a full buffer). Set it before Start; it must
+    // outlive the device's use of it, that is until Close.
+    virtual void SetDoneSignal(BufferSignal* signal) = 0;
     // Queues `buffer` to be filled after those already queued.
     virtual bool Add(InputBuffer* buffer, std::string* error) = 0;
     // Starts capturing into the queue.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/buffer_signal.h"
+
 namespace orvando {
 
 // A handle on the one card of the system.
@@ -14,6 +16,7 @@ class NullInputSystem::Device : public InputDevice {
             system_.HandBackLocked();
             system_.open_ = false;
             system_.started_ = false;
+            system_.signal_ = nullptr;
         }
     }
 
@@ -30,9 +33,16 @@ class NullInputSystem::Device : public InputDevice {
         system_.dropped_ = 0;
         system_.offset_ = 0;
         system_.failure_.clear();
+        system_.signal_ = signal_;
         ++system_.opens_;
         opened_ = true;
         return true;
+    }
+
+    void SetDoneSignal(BufferSignal* signal) override {
+        const std::lock_guard<std::mutex> lock(system_.mutex_);
+        signal_ = signal;
+        if (opened_) system_.signal_ = signal;
     }
 
     bool Add(InputBuffer* buffer, std::string* error) override {
@@ -77,6 +87,7 @@ class NullInputSystem::Device : public InputDevice {
             system_.HandBackLocked();
             system_.open_ = false;
             system_.started_ = false;
+            system_.signal_ = nullptr;
             opened_ = false;
             ++system_.closes_;
         }
@@ -102,6 +113,7 @@ class NullInputSystem::Device : public InputDevice {
 
     NullInputSystem& system_;
     bool opened_ = false;
+    BufferSignal* signal_ = nullptr;
 };
 
 NullInputSystem::NullInputSystem(std::vector<std::string> devices) : devices_(std::move(devices)) {}
@@ -127,7 +139,10 @@ void NullInputSystem::SetFaults(const Faults& faults) {
 
 void NullInputSystem::GoAway(const std::string& text) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (open_) failure_ = text;
+    if (!open_) return;
+    failure_ = text;
+    // As a real card's end of stream does: the waiter looks at Failure at once.
+    if (signal_) signal_->Notify();
 }
 
 void NullInputSystem::Advance(uint32_t frames) {
@@ -154,6 +169,7 @@ void NullInputSystem::Advance(uint32_t frames) {
             offset_ = 0;
             front->recorded.store(front->frames);
             front->done.store(1);
+            if (signal_) signal_->Notify();
         }
     }
     queueChanged_.notify_all();
@@ -163,6 +179,7 @@ void NullInputSystem::HandBackLocked() {
     for (InputBuffer* buffer : queue_) {
         buffer->recorded.store(buffer == queue_.front() ? offset_ : 0);
         buffer->done.store(1);
+        if (signal_) signal_->Notify();
     }
     queue_.clear();
     offset_ = 0;
@@ -172,6 +189,11 @@ void NullInputSystem::HandBackLocked() {
 bool NullInputSystem::WaitForQueue(size_t buffers, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
     return queueChanged_.wait_for(lock, timeout, [&] { return queue_.size() >= buffers; });
+}
+
+BufferSignal* NullInputSystem::DoneSignal() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return signal_;
 }
 
 size_t NullInputSystem::Queued() const {

@@ -60,6 +60,8 @@ class NullInputSystem : public InputSystem {
     // Waits until `buffers` buffers are queued; false after `timeout`.
     bool WaitForQueue(size_t buffers, std::chrono::milliseconds timeout);
 
+    // The done signal of the open device, null without one.
+    BufferSignal* DoneSignal() const;
     size_t Queued() const;
     bool IsOpen() const;
     bool IsStarted() const;
@@ -85,9 +87,10 @@ class NullInputSystem : public InputSystem {
     bool started_ = false;
     uint32_t rate_ = 0;
     std::deque<InputBuffer*> queue_;
-    uint32_t offset_ = 0;     // frames of the front buffer already filled
-    uint64_t delivered_ = 0;  // frames of the signal since open
-    uint64_t dropped_ = 0;    // of them, lost for want of a buffer
+    BufferSignal* signal_ = nullptr;  // the open device's
+    uint32_t offset_ = 0;             // frames of the front buffer already filled
+    uint64_t delivered_ = 0;          // frames of the signal since open
+    uint64_t dropped_ = 0;            // of them, lost for want of a buffer
     int opens_ = 0;
     int closes_ = 0;
     int32_t lastMade_ = -1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/buffer_signal.h"
+
 namespace orvando {
 namespace {
 
@@ -22,6 +24,7 @@ class NullOutputSystem::Device : public OutputDevice {
         if (opened_ && system_.open_) {
             system_.DropQueueLocked();
             system_.open_ = false;
+            system_.signal_ = nullptr;
         }
     }
 
@@ -38,9 +41,16 @@ class NullOutputSystem::Device : public OutputDevice {
         system_.consumed_ = 0;
         system_.offset_ = 0;
         system_.failure_.clear();
+        system_.signal_ = signal_;
         ++system_.opens_;
         opened_ = true;
         return true;
+    }
+
+    void SetDoneSignal(BufferSignal* signal) override {
+        const std::lock_guard<std::mutex> lock(system_.mutex_);
+        signal_ = signal;
+        if (opened_) system_.signal_ = signal;
     }
 
     bool Write(OutputBuffer* buffer, std::string* error) override {
@@ -74,6 +84,7 @@ class NullOutputSystem::Device : public OutputDevice {
         const std::lock_guard<std::mutex> lock(system_.mutex_);
         system_.DropQueueLocked();
         system_.open_ = false;
+        system_.signal_ = nullptr;
         opened_ = false;
         ++system_.closes_;
         if (!system_.faults_.closeError.empty()) return Fail(system_.faults_.closeError, error);
@@ -104,6 +115,7 @@ class NullOutputSystem::Device : public OutputDevice {
     NullOutputSystem& system_;
     const int32_t index_;
     bool opened_ = false;
+    BufferSignal* signal_ = nullptr;
 };
 
 NullOutputSystem::NullOutputSystem(std::vector<std::string> devices)
@@ -142,7 +154,9 @@ void NullOutputSystem::SetLatency(uint32_t frames) {
 
 void NullOutputSystem::GoAway(const std::string& text) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (open_) failure_ = text;
+    if (!open_) return;
+    failure_ = text;
+    if (signal_) signal_->Notify();
 }
 
 void NullOutputSystem::SetRealTime(bool on) {
@@ -199,14 +213,17 @@ void NullOutputSystem::ConsumeLocked(uint32_t frames) {
             queue_.pop_front();
             offset_ = 0;
             front->done.store(1);
+            if (signal_) signal_->Notify();
         }
     }
     queueChanged_.notify_all();
 }
 
 void NullOutputSystem::DropQueueLocked() {
-    for (OutputBuffer* buffer : queue_)
+    for (OutputBuffer* buffer : queue_) {
         buffer->done.store(1);
+        if (signal_) signal_->Notify();
+    }
     queue_.clear();
     offset_ = 0;
     queueChanged_.notify_all();

@@ -90,6 +90,7 @@ class NullOutputSystem : public OutputSystem {
     bool open_ = false;
     uint32_t rate_ = 0;
     int32_t openDevice_ = -1;
+    BufferSignal* signal_ = nullptr;  // the open device's
     std::deque<OutputBuffer*> queue_;
     uint32_t offset_ = 0;    // frames of the front buffer already played
     uint64_t consumed_ = 0;  // frames played since open or reset

@@ -8,13 +8,16 @@
 
 namespace orvando {
 
+class BufferSignal;
+
 // One buffer of 16-bit interleaved stereo frames as the player queues it. The player owns the
 // samples and the record; the device reads them between Write and the moment it sets `done`.
 struct OutputBuffer {
     const int16_t* samples = nullptr;  // left, right, left, right, ...
     uint32_t frames = 0;
     // Cleared by Write; set by the device once it has finished with the buffer (played, or
-    // dropped by Reset or Close). Polled by the player's feeder thread.
+    // dropped by Reset or Close). Polled by the player's feeder thread; the recorder's
+    // monitor thru waits for the device's done signal instead.
     std::atomic<int32_t> done{1};
 };
 
@@ -27,6 +30,10 @@ class OutputDevice {
     // Opens for 16-bit stereo at `rate` frames per second. False with *error holding the
     // text for the user (a rate the device refuses is an error too).
     virtual bool Open(uint32_t rate, std::string* error) = 0;
+    // `signal` (null: none) is notified after every `done` the device sets, from the thread
+    // that sets it (the sound card's own, for a buffer played). Set it before the first
+    // Write; it must outlive the device's use of it, that is until Close.
+    virtual void SetDoneSignal(BufferSignal* signal) = 0;
     // Queues `buffer` behind those already queued; they are played in order without gaps.
     virtual bool Write(OutputBuffer* buffer, std::string* error) = 0;
     // Frames heard since Open or the last Reset: what was played minus what still sits in

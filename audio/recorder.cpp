@@ -1,5 +1,7 @@
 #include "audio/recorder.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -15,7 +17,6 @@ namespace orvando {
 namespace {
 
 constexpr const char* kSection = "Rec";
-constexpr auto kPoll = std::chrono::milliseconds(1);
 constexpr auto kStopRecordingPoll = std::chrono::milliseconds(20);
 constexpr auto kStopCapturePoll = std::chrono::milliseconds(10);
 // The display runs one staging block behind what was captured.
@@ -222,6 +223,7 @@ bool Recorder::StartCapture() {
     takeEnd_.store(int32_t(TakeEnd::None));
     std::unique_ptr<InputDevice> device = input_.MakeDevice(device_);
     std::string error;
+    if (device) device->SetDoneSignal(&doneSignal_);
     if (!device || !device->Open(Rate(), &error)) {
         Show(StepText(kOpenError, error));
         return false;
@@ -246,6 +248,8 @@ bool Recorder::StartCapture() {
 
 void Recorder::EndThread(std::chrono::milliseconds poll) {
     running_.store(0);
+    // Out of its wait now rather than at the end of it.
+    doneSignal_.Notify();
     // The device is touched only once the capture thread has left it.
     while (alive_.load())
         std::this_thread::sleep_for(poll);
@@ -271,6 +275,7 @@ void Recorder::OpenThru() {
     if (!MonitorThru() || thru_) return;
     const int dev = services_.profile ? services_.profile->GetInt("Play", "Dev", 0) : 0;
     std::unique_ptr<OutputDevice> device = output_.MakeDevice(dev);
+    if (device) device->SetDoneSignal(&doneSignal_);
     std::string error;
     if (!device || !device->Open(Rate(), &error)) {
         // Capture goes on without it.
@@ -297,6 +302,9 @@ void Recorder::CloseThruAfterThread() {
 
 void Recorder::Capture() {
     SetThreadPriority(ThreadPriority::TimeCritical);
+    // So that top -H and perf tell it from the sound library's threads (the monitor-thru
+    // stream's callback thread, which it starts, inherits the name).
+    pthread_setname_np(pthread_self(), "orvando-capture");
     staged_ = 0;
     std::fill(staging_.begin(), staging_.end(), int16_t{0});
     int current = 0;
@@ -304,6 +312,9 @@ void Recorder::Capture() {
     for (OutputBuffer& play : plays_)
         play.done.store(1);
     while (running_.load()) {
+        // Read before the flags are looked at: a buffer done after the look changes it, and
+        // the wait below returns at once.
+        const uint32_t seen = doneSignal_.Count();
         bool idle = true;
         InputBuffer& capture = captures_[current];
         if (capture.done.load()) {
@@ -338,7 +349,10 @@ void Recorder::Capture() {
             EndTake(TakeEnd::DeviceGone, failure);
             break;
         }
-        std::this_thread::sleep_for(kPoll);
+        if (doneSignal_.WaitFor(seen, kLongestWait))
+            signalled_.fetch_add(1, std::memory_order_relaxed);
+        else
+            timedOut_.fetch_add(1, std::memory_order_relaxed);
     }
     if (IsRecording()) {
         // A take ended by the file stages nothing more; one whose device went away keeps

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/buffer_signal.h"
 #include "audio/input_device.h"
 #include "audio/output_device.h"
 #include "core/platform/services.h"
@@ -20,9 +21,11 @@ namespace orvando {
 class WaveFileWriter;
 
 // Captures 16-bit stereo from an input device into the document's writer: a ring of 16
-// buffers of 1152 frames stays queued at the device, a capture thread polls the oldest one
-// every 1 ms, and every 16 buffers go to the file in one write of 18,432 frames, after which
-// the header's sizes are made right, so the file is a whole wave at every moment. While
+// buffers of 1152 frames stays queued at the device, a capture thread takes the oldest one
+// once it is done (the devices wake it when they hand a buffer back, and it looks again
+// after kLongestWait in any case), and every 16 buffers go to the file in one write of
+// 18,432 frames, after which the header's sizes are made right, so the file is a whole
+// wave at every moment. While
 // monitoring the input feeds the meters (cmd::kRecordMeters), and with monitor thru it is
 // played through an output device half a ring behind. The capture thread only posts (the
 // time, the meters) to the recording window; everything else runs on the user-interface
@@ -40,6 +43,12 @@ class Recorder {
     static constexpr uint32_t kStagingFrames = kBuffers * kBufferFrames;  // one write
     // Monitor thru plays a buffer this many buffers after it was captured.
     static constexpr int kThruDelay = kBuffers / 2;
+    // The longest the capture thread sleeps without a device's signal: a signal that never
+    // comes (a device that stalls or goes away without a word) is noticed after this. Far
+    // less than the ring holds (0.42 s at 44.1 kHz), and longer than a buffer takes at the
+    // usual rates, so that a thread whose devices work wakes only when they say so: a poll
+    // every millisecond cost more CPU than everything else of a recording together.
+    static constexpr std::chrono::milliseconds kLongestWait{100};
     // The stop limit without the timer: no practical limit.
     static constexpr uint32_t kNoLimit = 4278190080u;
     // The rate list (the window's rate combo box), and the one chosen by default.
@@ -121,6 +130,14 @@ class Recorder {
     // replaced the one the post was for).
     std::vector<StereoFrame> MeterSamples() const;
 
+    // How often the capture thread woke from its wait since the recorder was made: woken by
+    // a device's signal, or at kLongestWait with none. Any thread.
+    struct Wakes {
+        uint64_t signalled = 0;
+        uint64_t timedOut = 0;
+    };
+    Wakes CaptureWakes() const { return {signalled_.load(), timedOut_.load()}; }
+
   private:
     // Why the capture thread ended a take by itself.
     enum class TakeEnd : int32_t { None, TooLarge, WriteFailed, DeviceGone };
@@ -178,6 +195,10 @@ class Recorder {
     std::atomic<uint64_t> captured_{0};  // bytes of the take's buffers so far
     std::atomic<uint64_t> lost_{0};      // frames the device dropped during the take
     std::thread thread_;
+    // Both devices of a capture notify it when they hand a buffer back.
+    BufferSignal doneSignal_;
+    std::atomic<uint64_t> signalled_{0};
+    std::atomic<uint64_t> timedOut_{0};
 
     std::atomic<int32_t> takeEnd_{0};  // a TakeEnd, set by the capture thread
     mutable std::mutex endLock_;

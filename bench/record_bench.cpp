@@ -25,12 +25,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +83,37 @@ void Pump(QueuePoster& poster, Recorder& recorder) {
     }
 }
 
+// The recording window's event loop for the CPU rows: it sleeps until something is posted,
+// as a window's loop does, then handles what came.
+class WindowPoster : public Poster {
+  public:
+    void Post(Target target, uint32_t id, int64_t param) override {
+        queue_.Post(target, id, param);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            posted_ = true;
+        }
+        wake_.notify_one();
+    }
+    // Handles the posts until `until`.
+    void Run(Recorder& recorder, Clock::time_point until) {
+        while (Clock::now() < until) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait_until(lock, until, [&] { return posted_; });
+                posted_ = false;
+            }
+            Pump(queue_, recorder);
+        }
+    }
+
+  private:
+    QueuePoster queue_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool posted_ = false;
+};
+
 size_t Index(const std::vector<std::string>& names, const std::string& name) {
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return i;
@@ -112,33 +145,77 @@ double ParecCpu(const std::string& source, double seconds) {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-// The CPU seconds of this process over `seconds` while a recorder records device `in` with
-// monitoring on, and monitor thru when `thru`.
-double RecorderCpu(InputSystem& input, OutputSystem& output, WaveFileWriter& writer,
-                   test::TestEnv& env, int32_t in, bool thru, double seconds) {
-    Recorder recorder(input, output, writer, env.services());
+// What a recorder cost while it recorded device `in` with monitoring on, and monitor thru
+// when `thru`: the CPU seconds of this process over `seconds`, and the capture thread's wakes.
+struct Cost {
+    double cpu = 0;
+    Recorder::Wakes wakes;
+};
+
+Cost RecorderCpu(InputSystem& input, OutputSystem& output, WaveFileWriter& writer,
+                 test::TestEnv& env, int32_t in, bool thru, double seconds) {
+    WindowPoster window;
+    Services services = env.services();
+    services.poster = &window;
+    Recorder recorder(input, output, writer, services);
     recorder.SetDevice(in);
     recorder.SetMonitorThru(thru);
     recorder.StartMonitoring();
     recorder.StartRecording();
     // Past the start-up, whose probing of the devices is no part of recording.
-    const auto warm = Clock::now() + std::chrono::milliseconds(500);
-    while (Clock::now() < warm) {
-        Pump(env.poster, recorder);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    window.Run(recorder, Clock::now() + std::chrono::milliseconds(500));
     const double before = CpuSeconds();
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < until) {
-        // The window's event loop wakes for each post; 10 ms is about as often.
-        Pump(env.poster, recorder);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const double used = CpuSeconds() - before;
+    const Recorder::Wakes wakes = recorder.CaptureWakes();
+    window.Run(recorder, Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(seconds)));
+    Cost cost;
+    cost.cpu = CpuSeconds() - before;
+    cost.wakes.signalled = recorder.CaptureWakes().signalled - wakes.signalled;
+    cost.wakes.timedOut = recorder.CaptureWakes().timedOut - wakes.timedOut;
     recorder.StopRecording();
     recorder.StopMonitoring();
-    return used;
+    return cost;
 }
+
+// pacat playing the raw 16-bit stereo file `path` into `sink`: a process of its own, so that
+// feeding it costs this process nothing. Ends with the object.
+class FilePlayback {
+  public:
+    FilePlayback(const std::string& path, const std::string& sink) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // As the tests' playback: 20 ms of latency.
+        std::vector<std::string> argv = {"pacat",
+                                         "--playback",
+                                         "--raw",
+                                         "--format=s16le",
+                                         "--rate=44100",
+                                         "--channels=2",
+                                         "--latency-msec=20",
+                                         "-d",
+                                         sink,
+                                         path};
+        std::vector<char*> args;
+        for (std::string& arg : argv)
+            args.push_back(arg.data());
+        args.push_back(nullptr);
+        if (posix_spawnp(&pid_, "pacat", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~FilePlayback() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    FilePlayback(const FilePlayback&) = delete;
+    FilePlayback& operator=(const FilePlayback&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
 
 int Cpu(double seconds) {
     test::PulseServer server;
@@ -168,19 +245,34 @@ int Cpu(double seconds) {
     std::vector<int16_t> tone(2 * size_t(frames));
     for (uint32_t i = 0; i < frames; ++i)
         tone[2 * i] = tone[2 * i + 1] = int16_t((i % 100) * 300 - 15000);
-    test::SinkPlayback playback(tone);
+    const std::string tonePath = env.dir / "tone.raw";
+    {
+        std::ofstream file(tonePath, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+    }
+    FilePlayback playback(tonePath, "test_sink");
 
-    const double thru = RecorderCpu(input, output, writer, env, int32_t(in), true, seconds);
-    const double bare = RecorderCpu(input, output, writer, env, int32_t(in), false, seconds);
+    const Cost thru = RecorderCpu(input, output, writer, env, int32_t(in), true, seconds);
+    const Cost bare = RecorderCpu(input, output, writer, env, int32_t(in), false, seconds);
     const double theirs = ParecCpu("test_sink.monitor", seconds);
     ::unsetenv("PULSE_SINK");
+    const auto perSecond = [&](uint64_t count) { return double(count) / seconds; };
     std::printf(
         "recording with monitoring and monitor thru: %.2f %% of a core; without monitor thru "
-        "%.2f %%; parec %.2f %%\n",
-        100 * thru / seconds, 100 * bare / seconds, 100 * theirs / seconds);
-    Result("cpu_recorder_percent", 100 * thru / seconds);
-    Result("cpu_recorder_no_thru_percent", 100 * bare / seconds);
+        "%.2f %%; parec %.2f %%\n"
+        "capture thread wakes per second: %.1f by a device, %.1f timed out with monitor thru; "
+        "%.1f and %.1f without\n",
+        100 * thru.cpu / seconds, 100 * bare.cpu / seconds, 100 * theirs / seconds,
+        perSecond(thru.wakes.signalled), perSecond(thru.wakes.timedOut),
+        perSecond(bare.wakes.signalled), perSecond(bare.wakes.timedOut));
+    Result("cpu_recorder_percent", 100 * thru.cpu / seconds);
+    Result("cpu_recorder_no_thru_percent", 100 * bare.cpu / seconds);
     Result("cpu_parec_percent", 100 * theirs / seconds);
+    Result("cpu_recorder_to_parec", theirs > 0 ? thru.cpu / theirs : 0);
+    Result("cpu_recorder_no_thru_to_parec", theirs > 0 ? bare.cpu / theirs : 0);
+    Result("cpu_capture_wakes_per_s", perSecond(thru.wakes.signalled + thru.wakes.timedOut));
+    Result("cpu_capture_wakes_no_thru_per_s",
+           perSecond(bare.wakes.signalled + bare.wakes.timedOut));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "audio/buffer_signal.h"
 #include "audio/portaudio/portaudio_text.h"
 
 namespace orvando {
@@ -134,8 +135,11 @@ void PortAudioDevice::Abort() {
 }
 
 void PortAudioDevice::ClearQueue() {
-    for (OutputBuffer* buffer : queue_)
+    BufferSignal* signal = signal_.load();
+    for (OutputBuffer* buffer : queue_) {
         buffer->done.store(1);
+        if (signal) signal->Notify();
+    }
     queue_.clear();
     queued_ = 0;
     offset_ = 0;
@@ -240,9 +244,14 @@ int PortAudioDevice::Callback(const void*, void* output, unsigned long frames,
 void PortAudioDevice::Finished(void* self) {
     auto* device = static_cast<PortAudioDevice*>(self);
     if (device->stopping_.load() != 0) return;
-    std::lock_guard<std::mutex> lock(device->mutex_);
-    device->running_ = false;
-    if (device->failure_.empty()) device->failure_ = kLost;
+    {
+        std::lock_guard<std::mutex> lock(device->mutex_);
+        device->running_ = false;
+        if (device->failure_.empty()) device->failure_ = kLost;
+    }
+    // Nothing comes back done any more: the waiter looks at Failure now, not at its next
+    // timeout.
+    if (BufferSignal* signal = device->signal_.load()) signal->Notify();
 }
 
 void PortAudioDevice::Fill(int16_t* out, uint32_t frames, const PaStreamCallbackTimeInfo* time) {
@@ -250,7 +259,8 @@ void PortAudioDevice::Fill(int16_t* out, uint32_t frames, const PaStreamCallback
     const uint32_t volume = volume_->load();
     const uint32_t left = volume & 0xFFFF;
     const uint32_t right = volume >> 16;
-    std::lock_guard<std::mutex> lock(mutex_);
+    bool played = false;
+    std::unique_lock<std::mutex> lock(mutex_);
     lastCallback_ = now;
     // The DAC time says how far ahead of now this block is heard; without one, the stream's
     // latency.
@@ -282,6 +292,7 @@ void PortAudioDevice::Fill(int16_t* out, uint32_t frames, const PaStreamCallback
             buffer->done.store(1);
             queue_.pop_front();
             offset_ = 0;
+            played = true;
         }
     }
     std::memset(out + 2 * size_t{filled}, 0, size_t{frames - filled} * 2 * sizeof(int16_t));
@@ -291,6 +302,9 @@ void PortAudioDevice::Fill(int16_t* out, uint32_t frames, const PaStreamCallback
     heardCount_ = std::min(heardCount_ + 1, heard_.size());
     taken_ += filled;
     queued_ -= filled;
+    // Outside the lock: the thread it wakes writes the next buffer at once.
+    lock.unlock();
+    if (BufferSignal* signal = signal_.load(); played && signal) signal->Notify();
 }
 
 }  // namespace orvando

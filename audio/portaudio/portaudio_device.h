@@ -39,6 +39,7 @@ class PortAudioDevice final : public OutputDevice {
     ~PortAudioDevice() override;
 
     bool Open(uint32_t rate, std::string* error) override;
+    void SetDoneSignal(BufferSignal* signal) override { signal_.store(signal); }
     bool Write(OutputBuffer* buffer, std::string* error) override;
     uint32_t PlayedFrames() override;
     bool Reset(std::string* error) override;
@@ -80,6 +81,7 @@ class PortAudioDevice final : public OutputDevice {
     const std::string name_;
     std::shared_ptr<std::atomic<uint32_t>> volume_;
     std::atomic<int32_t> stopping_{0};  // set around our own stops, read by Finished
+    std::atomic<BufferSignal*> signal_{nullptr};
     // Held while the stream starts, stops or closes: PlayedFrames may start it from another
     // thread than the driving one.
     std::mutex driveLock_;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "audio/buffer_signal.h"
 #include "audio/portaudio/portaudio_text.h"
 
 namespace orvando {
@@ -46,11 +47,12 @@ bool PortAudioInputDevice::Open(uint32_t rate, std::string* error) {
     input.device = index;
     input.channelCount = 2;
     input.sampleFormat = paInt16;
-    input.suggestedLatency = std::max(kLatency, info ? info->defaultLowInputLatency : 0.0);
+    input.suggestedLatency = std::max(double(kCallbacksBuffered * kCallbackFrames) / rate,
+                                      info ? info->defaultLowInputLatency : 0.0);
     PaError result = paNoError;
     PaStream* stream = nullptr;
     PortAudioSession::Quietly([&] {
-        result = Pa_OpenStream(&stream, &input, nullptr, rate, paFramesPerBufferUnspecified,
+        result = Pa_OpenStream(&stream, &input, nullptr, rate, kCallbackFrames,
                                paClipOff | paDitherOff, &Callback, this);
     });
     if (result != paNoError) {
@@ -132,9 +134,11 @@ bool PortAudioInputDevice::Reset(std::string* error) {
 }
 
 void PortAudioInputDevice::HandBack() {
+    BufferSignal* signal = signal_.load();
     for (InputBuffer* buffer : queue_) {
         buffer->recorded.store(buffer == queue_.front() ? offset_ : 0);
         buffer->done.store(1);
+        if (signal) signal->Notify();
     }
     queue_.clear();
     offset_ = 0;
@@ -172,13 +176,19 @@ int PortAudioInputDevice::Callback(const void* input, void*, unsigned long frame
 void PortAudioInputDevice::Finished(void* self) {
     auto* device = static_cast<PortAudioInputDevice*>(self);
     if (device->stopping_.load() != 0) return;
-    std::lock_guard<std::mutex> lock(device->mutex_);
-    device->running_ = false;
-    if (device->failure_.empty()) device->failure_ = kLost;
+    {
+        std::lock_guard<std::mutex> lock(device->mutex_);
+        device->running_ = false;
+        if (device->failure_.empty()) device->failure_ = kLost;
+    }
+    // Nothing comes back done any more: the waiter looks at Failure now, not at its next
+    // timeout.
+    if (BufferSignal* signal = device->signal_.load()) signal->Notify();
 }
 
 void PortAudioInputDevice::Take(const int16_t* in, uint32_t frames) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    bool handedBack = false;
+    std::unique_lock<std::mutex> lock(mutex_);
     lastCallback_ = Now();
     uint32_t taken = 0;
     while (taken < frames && !queue_.empty()) {
@@ -196,9 +206,13 @@ void PortAudioInputDevice::Take(const int16_t* in, uint32_t frames) {
             offset_ = 0;
             buffer->recorded.store(buffer->frames);
             buffer->done.store(1);
+            handedBack = true;
         }
     }
     if (taken < frames) dropped_.fetch_add(frames - taken);
+    // Outside the lock: the thread it wakes queues the buffer again at once, which takes it.
+    lock.unlock();
+    if (BufferSignal* signal = signal_.load(); handedBack && signal) signal->Notify();
 }
 
 }  // namespace orvando

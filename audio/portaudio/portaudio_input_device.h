@@ -27,6 +27,7 @@ class PortAudioInputDevice final : public InputDevice {
     ~PortAudioInputDevice() override;
 
     bool Open(uint32_t rate, std::string* error) override;
+    void SetDoneSignal(BufferSignal* signal) override { signal_.store(signal); }
     bool Add(InputBuffer* buffer, std::string* error) override;
     bool Start(std::string* error) override;
     bool Stop(std::string* error) override;
@@ -37,8 +38,13 @@ class PortAudioInputDevice final : public InputDevice {
 
     // A started stream whose callback has not run for this long has stopped working.
     static constexpr double kStallSeconds = 1.0;
-    // The input latency asked of the stream: the ring of the recorder holds far more.
-    static constexpr double kLatency = 0.05;
+    // Frames per callback: the recorder's buffer, so that each callback hands one back and
+    // wakes the capture thread once. A smaller host period wakes the sound server's client
+    // thread, the callback thread and the capture thread all the more often for nothing.
+    static constexpr uint32_t kCallbackFrames = 1152;
+    // The host buffer asked of the stream, in callbacks: room for the callback thread to be
+    // late without losing input. It adds no delay: a callback runs as soon as its frames are in.
+    static constexpr uint32_t kCallbacksBuffered = 4;
 
   private:
     static int Callback(const void* input, void* output, unsigned long frames,
@@ -55,6 +61,7 @@ class PortAudioInputDevice final : public InputDevice {
     const std::string name_;
     std::atomic<int32_t> stopping_{0};  // set around our own stops, read by Finished
     std::atomic<uint64_t> dropped_{0};
+    std::atomic<BufferSignal*> signal_{nullptr};
 
     mutable std::mutex mutex_;  // everything below: shared with the callback
     PaStream* stream_ = nullptr;

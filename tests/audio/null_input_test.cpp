@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/buffer_signal.h"
+
 #include <vector>
 
 using namespace orvando;
@@ -95,4 +97,41 @@ TEST(NullInput, DevicesOutsideTheListAreNotMade) {
     EXPECT_EQ(input.MakeDevice(-1), nullptr);
     NullInputSystem none(std::vector<std::string>{});
     EXPECT_EQ(none.MakeDevice(0), nullptr);
+}
+
+// The recorder's capture thread sleeps until the card says a buffer is back: the card
+// notifies once for every buffer it fills or hands back, and once when it goes away, since
+// nothing will come back after that.
+TEST(NullInput, NotifiesItsDoneSignalForEveryBufferItHandsBack) {
+    NullInputSystem input;
+    BufferSignal signal;
+    auto device = input.MakeDevice(0);
+    device->SetDoneSignal(&signal);
+    ASSERT_TRUE(device->Open(44100, nullptr));
+    Buffer a(4), b(4), c(4);
+    for (Buffer* buffer : {&a, &b, &c})
+        ASSERT_TRUE(device->Add(&buffer->record, nullptr));
+    ASSERT_TRUE(device->Start(nullptr));
+    const uint32_t start = signal.Count();
+    input.Advance(3);
+    EXPECT_EQ(signal.Count() - start, 0u) << "nothing is full yet";
+    input.Advance(3);
+    EXPECT_EQ(signal.Count() - start, 1u) << "a is full, b half";
+    ASSERT_TRUE(device->Reset(nullptr));
+    EXPECT_EQ(signal.Count() - start, 3u) << "b and c handed back";
+    ASSERT_TRUE(device->Add(&a.record, nullptr));
+    ASSERT_TRUE(device->Start(nullptr));
+    input.GoAway("unplugged");
+    EXPECT_EQ(signal.Count() - start, 4u);
+    ASSERT_TRUE(device->Close(nullptr));
+    EXPECT_EQ(signal.Count() - start, 5u) << "Close hands a back";
+
+    // A device without a signal, on the same card, leaves it alone.
+    auto other = input.MakeDevice(0);
+    ASSERT_TRUE(other->Open(44100, nullptr));
+    ASSERT_TRUE(other->Add(&a.record, nullptr));
+    ASSERT_TRUE(other->Start(nullptr));
+    input.Advance(4);
+    EXPECT_EQ(a.record.done.load(), 1);
+    EXPECT_EQ(signal.Count() - start, 5u);
 }

@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "audio/buffer_signal.h"
 #include "audio/null_input.h"
 #include "audio/null_output.h"
 #include "audio/recorder.h"
@@ -353,6 +356,71 @@ TEST_F(RecorderTest, AMonitorThruOutputThatWillNotOpenLeavesCaptureRunning) {
     Deliver(20);
     recorder->StopRecording();
     ExpectWholeTake(ReadTake(path), 20 * kBuffer);
+}
+
+// ---- the capture thread's sleep ----
+
+// Idle, the capture thread sleeps: it wakes at its longest wait, not every millisecond.
+// Each buffer the input fills, and each one monitor thru has played, wakes it by the devices'
+// signal: the card hands the buffer back while the thread sleeps, and the wake says it was
+// signalled, not timed out.
+TEST_F(RecorderTest, TheCaptureThreadSleepsUntilADeviceHandsABufferBack) {
+    using Clock = std::chrono::steady_clock;
+    const auto wakes = [&] {
+        const Recorder::Wakes w = recorder->CaptureWakes();
+        return std::pair<uint64_t, uint64_t>(w.signalled, w.timedOut);
+    };
+    // Wakes the longest wait allows in the time since `from`, and the one in progress.
+    const auto timeouts = [](Clock::time_point from) {
+        return uint64_t((Clock::now() - from) / Recorder::kLongestWait) + 2;
+    };
+    env.profile->WriteInt("Play", "Dev", 0);
+    recorder->SetMonitorThru(true);
+    recorder->StartMonitoring();
+    recorder->StartRecording();
+    ASSERT_TRUE(input.WaitForQueue(Recorder::kBuffers, kWait));
+    ASSERT_TRUE(output.WaitForQueue(Recorder::kBuffers, kWait));
+    BufferSignal* signal = input.DoneSignal();
+    ASSERT_NE(signal, nullptr);
+
+    auto [signalled, timedOut] = wakes();
+    Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto [idleSignalled, idleTimedOut] = wakes();
+    EXPECT_EQ(idleSignalled, signalled) << "no device said anything";
+    EXPECT_LE(idleTimedOut - timedOut, timeouts(start));
+
+    struct Source {
+        const char* what;
+        std::function<void()> handBack;  // one buffer done
+        std::function<bool()> requeued;  // the capture thread has queued it again
+    };
+    const Source sources[] = {
+        {"input", [&] { input.Advance(kBuffer); },
+         [&] { return input.WaitForQueue(Recorder::kBuffers, kWait); }},
+        {"monitor thru", [&] { output.Advance(kBuffer); },
+         [&] { return output.WaitForQueue(Recorder::kBuffers, kWait); }},
+    };
+    constexpr uint64_t kSteps = 32;
+    for (const Source& source : sources) {
+        std::tie(signalled, timedOut) = wakes();
+        start = Clock::now();
+        for (uint64_t k = 0; k < kSteps; ++k) {
+            const auto until = Clock::now() + kWait;
+            while (!signal->Waiting() && Clock::now() < until)
+                std::this_thread::yield();
+            source.handBack();
+            ASSERT_TRUE(source.requeued()) << source.what;
+        }
+        const auto [nowSignalled, nowTimedOut] = wakes();
+        // A timeout that ends the wait just as the buffer comes back takes it without the
+        // signal; that is rare, never half the time.
+        EXPECT_GE(nowSignalled - signalled, kSteps / 2) << source.what;
+        EXPECT_LE(nowSignalled - signalled, kSteps) << source.what;
+        EXPECT_LE(nowTimedOut - timedOut, timeouts(start)) << source.what;
+    }
+    recorder->StopRecording();
+    ExpectWholeTake(ReadTake(path), kSteps * kBuffer);
 }
 
 // ---- the window's opening and closing ----

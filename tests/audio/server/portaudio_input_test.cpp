@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/buffer_signal.h"
 #include "audio/portaudio/portaudio_input_system.h"
 #include "tests/audio/server/waiting.h"
 #include "tests/support/pulse_server.h"
@@ -43,9 +45,13 @@ class PortAudioInputTest : public ::testing::Test {
     std::unique_ptr<InputDevice> device_;
 };
 
-// A staircase played into the sink comes back whole across the queued buffers, in order.
+// A staircase played into the sink comes back whole across the queued buffers, in order;
+// each buffer that comes back is told on the done signal, so a thread that waits for the
+// signal alone (as the capture thread does) sees every one.
 TEST_F(PortAudioInputTest, TheQueueIsFilledInOrderBitForBit) {
     constexpr uint32_t kBufferFrames = 4410;
+    BufferSignal signal;
+    device_->SetDoneSignal(&signal);
     std::array<std::vector<int16_t>, 12> samples;
     std::array<InputBuffer, 12> buffers;
     for (size_t i = 0; i < buffers.size(); ++i) {
@@ -62,8 +68,16 @@ TEST_F(PortAudioInputTest, TheQueueIsFilledInOrderBitForBit) {
     std::string error;
     ASSERT_TRUE(device_->Start(&error)) << error;
     test::SinkPlayback playback(wave);
+    size_t back = 0;  // buffers back so far
+    for (;;) {
+        const uint32_t seen = signal.Count();
+        while (back < buffers.size() && buffers[back].done.load() != 0)
+            ++back;
+        if (back == buffers.size()) break;
+        // A buffer takes 0.1 s to fill: a wait that reaches 3 s has missed its signal.
+        ASSERT_TRUE(signal.WaitFor(seen, std::chrono::seconds(3))) << "buffer " << back;
+    }
     ASSERT_TRUE(playback.Wait(5));
-    ASSERT_TRUE(WaitUntil([&] { return buffers.back().done.load() != 0; }, 3));
     std::vector<int16_t> heard;
     for (size_t i = 0; i < buffers.size(); ++i) {
         EXPECT_EQ(buffers[i].recorded.load(), kBufferFrames);

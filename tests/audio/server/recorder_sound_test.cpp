@@ -139,6 +139,8 @@ TEST_F(RecorderSoundTest, AShortTakeHoldsTheWave) {
     ExpectHeld(take, wave);
 }
 
+// The card's callback wakes the capture thread for the buffers it hands back: the thread
+// does not find them by looking every so often.
 TEST_F(RecorderSoundTest, ATakeAcrossSeveralStagingWritesHoldsTheWave) {
     const std::vector<int16_t> wave = Numbered(2 * kRate, 2);
     recorder_->StartRecording();
@@ -149,6 +151,11 @@ TEST_F(RecorderSoundTest, ATakeAcrossSeveralStagingWritesHoldsTheWave) {
     EXPECT_GE(take.size() / 2, 5 * size_t(Recorder::kStagingFrames));
     EXPECT_EQ(take.size(), 2 * size_t(buffers_) * kBuffer);
     ExpectHeld(take, wave);
+    // One wake for each callback that hands buffers back (one or two of them here), and
+    // hardly ever one at the longest wait.
+    const Recorder::Wakes wakes = recorder_->CaptureWakes();
+    EXPECT_GT(wakes.signalled, wakes.timedOut);
+    EXPECT_LE(wakes.signalled + wakes.timedOut, 2 * uint64_t(buffers_) + 4);
 }
 
 // Stopped a few buffers after a staging write: those buffers are in the take too.
