@@ -43,8 +43,7 @@ class ReadAhead {
     void Loop(uint32_t position, uint32_t end) {
         while (StereoFrame* slot = ring_.Free()) {
             uint32_t count = std::min(kBlockFrames, end - std::min(position, end));
-            const StereoFrame* frames = count ? reader_.ReadFrames(position, &count) : nullptr;
-            if (count) std::copy(frames, frames + count, slot);
+            if (count) reader_.DecodeInto(position, &count, slot);
             ring_.Fill(count);
             if (count == 0) return;  // the end, or nothing more to read
             position += count;

@@ -100,6 +100,24 @@ const StereoFrame* WaveFileReader::ReadFrames(uint32_t position, uint32_t* count
     return window_.get();
 }
 
+void WaveFileReader::DecodeInto(uint32_t position, uint32_t* count, StereoFrame* out) {
+    if (!window_ || position >= frames_) {
+        *count = 0;
+        return;
+    }
+    *count = std::min({*count, kBlockFrames, frames_ - position});
+    const bool direct = encoding_ == SampleEncoding::Float16 && channels_ == 2;
+    uint8_t* target = direct ? reinterpret_cast<uint8_t*>(out) : raw_.get();
+    const size_t bytes = file_.IsOpen()
+                             ? file_.ReadAt(dataOffset_ + uint64_t(position) * blockAlign_, target,
+                                            size_t(*count) * blockAlign_)
+                             : 0;
+    const auto got = static_cast<uint32_t>(bytes / blockAlign_);
+    if (!direct) DecodeFrames(encoding_, channels_, target, out, got);
+    // Zeros where a read came short, as the window has them.
+    if (got < *count) std::memset(out + got, 0, size_t(*count - got) * sizeof(StereoFrame));
+}
+
 const uint8_t* WaveFileReader::ReadRaw(uint32_t position, uint32_t* count, uint8_t* into) {
     *count = std::min(*count, kBlockFrames);
     uint8_t* target = into ? into : raw_.get();

@@ -43,6 +43,9 @@ class WaveFileReader {
     // `*count` frames at `position` (lowered to what exists; 0 past the end). The pointer
     // stays valid until the next read.
     virtual const StereoFrame* ReadFrames(uint32_t position, uint32_t* count);
+    // The same frames decoded straight into `out` (room for *count, at most 65,536), past
+    // the reader's window: for a reader that hands its blocks on in buffers of another's.
+    void DecodeInto(uint32_t position, uint32_t* count, StereoFrame* out);
     // The file bytes of `*count` frames (at most 65,536); *count becomes the frames read.
     // `into` is where they go (room for 65,536 frames), or nullptr for a buffer of the
     // reader's own.

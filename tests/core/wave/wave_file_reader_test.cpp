@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/platform/poster.h"
+#include "core/wave/wave_file_writer.h"
 #include "sdk/frame_effect.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wave_maker.h"
@@ -53,6 +54,48 @@ TEST_F(ReaderTest, ReadFramesIsCutAtTheEnd) {
         for (uint32_t i = 0; i < count; ++i) {
             ASSERT_EQ(f[i].left, StairLeft(c.position + i)) << c.position + i;
             ASSERT_EQ(f[i].right, StairRight(c.position + i));
+        }
+    }
+}
+
+// DecodeInto gives the frames ReadFrames gives, in every format the program writes (the
+// program's own 32-bit stereo is read straight into the buffer), cut at the end as they are.
+TEST(WaveFileReader, DecodeIntoGivesTheFramesOfReadFrames) {
+    TestEnv env;
+    constexpr uint32_t kLength = 70000;  // more than a block
+    std::vector<StereoFrame> frames(kLength);
+    for (uint32_t i = 0; i < kLength; ++i)
+        frames[i] = {float(int(i % 65536) - 32768), float(int(i * 7 % 65536) - 32768) + 0.5f};
+    for (const uint32_t bits : {8u, 16u, 24u, 32u}) {
+        for (const uint32_t channels : {1u, 2u}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " ch");
+            const std::string path = env.dir / "format.wav";
+            WaveFileWriter writer(nullptr);
+            ASSERT_TRUE(writer.Open(path, nullptr));
+            ASSERT_EQ(writer.BeginFile(44100, bits, channels, kLength),
+                      WaveFileWriter::Begin::Started);
+            for (uint32_t done = 0; done < kLength; done += kBlockFrames)
+                writer.Write(frames.data() + done, std::min(kBlockFrames, kLength - done));
+            writer.FixSizes(0);
+            writer.Close();
+            WaveFileReader reader;
+            ASSERT_TRUE(reader.Open(path, nullptr));
+            const struct {
+                uint32_t position, asked, given;
+            } cases[] = {{0, 65536, 65536},     {kLength - 10, 65536, 10}, {kLength, 100, 0},
+                         {kLength + 1, 100, 0}, {65530, 100, 100},         {1, 1, 1}};
+            std::vector<StereoFrame> out(kBlockFrames, StereoFrame{-1.0f, -1.0f});
+            for (const auto& c : cases) {
+                uint32_t expected = c.asked, got = c.asked;
+                const StereoFrame* want = reader.ReadFrames(c.position, &expected);
+                reader.DecodeInto(c.position, &got, out.data());
+                ASSERT_EQ(got, c.given) << c.position;
+                ASSERT_EQ(expected, c.given) << c.position;
+                for (uint32_t i = 0; i < got; ++i) {
+                    ASSERT_EQ(out[i].left, want[i].left) << c.position + i;
+                    ASSERT_EQ(out[i].right, want[i].right) << c.position + i;
+                }
+            }
         }
     }
 }
