@@ -16,17 +16,13 @@ namespace {
 // are formed in the same order either way, so every processor makes the same frames.
 using Vec8 = float __attribute__((vector_size(32)));
 
-// The helpers are inlined into the kernel loop (both of its builds), so the calling
-// convention of a 32-byte vector without AVX, which the compiler warns about, never applies.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-[[gnu::always_inline]] inline Vec8 Load(const float* p) {
-    Vec8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+// Vectors go to and from the helpers by address: a 32-byte vector passed by value would
+// take a calling convention that the build without AVX does not have.
+inline void Load(Vec8* v, const float* p) {
+    std::memcpy(v, p, sizeof *v);
 }
 
-[[gnu::always_inline]] inline float Sum(Vec8 v) {
+inline float Sum(const Vec8& v) {
     return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
 }
 
@@ -72,16 +68,27 @@ ORVANDO_BLOCK_KERNEL void MakeFrames(const Walk& walk, uint64_t first, uint32_t 
         const float* r = right + at;
         Vec8 l0{}, l1{}, l2{}, l3{}, r0{}, r1{}, r2{}, r3{};
         for (int k = 0; k < taps; k += kTapGroup) {
-            const Vec8 c0 = Load(c + k), c1 = Load(c + k + 8);
-            const Vec8 c2 = Load(c + k + 16), c3 = Load(c + k + 24);
-            l0 += c0 * Load(l + k);
-            l1 += c1 * Load(l + k + 8);
-            l2 += c2 * Load(l + k + 16);
-            l3 += c3 * Load(l + k + 24);
-            r0 += c0 * Load(r + k);
-            r1 += c1 * Load(r + k + 8);
-            r2 += c2 * Load(r + k + 16);
-            r3 += c3 * Load(r + k + 24);
+            Vec8 c0, c1, c2, c3, x;
+            Load(&c0, c + k);
+            Load(&c1, c + k + 8);
+            Load(&c2, c + k + 16);
+            Load(&c3, c + k + 24);
+            Load(&x, l + k);
+            l0 += c0 * x;
+            Load(&x, l + k + 8);
+            l1 += c1 * x;
+            Load(&x, l + k + 16);
+            l2 += c2 * x;
+            Load(&x, l + k + 24);
+            l3 += c3 * x;
+            Load(&x, r + k);
+            r0 += c0 * x;
+            Load(&x, r + k + 8);
+            r1 += c1 * x;
+            Load(&x, r + k + 16);
+            r2 += c2 * x;
+            Load(&x, r + k + 24);
+            r3 += c3 * x;
         }
         out[n] = StereoFrame{Sum((l0 + l1) + (l2 + l3)), Sum((r0 + r1) + (r2 + r3))};
         frame += stepFrames;
@@ -92,8 +99,6 @@ ORVANDO_BLOCK_KERNEL void MakeFrames(const Walk& walk, uint64_t first, uint32_t 
         }
     }
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 
