@@ -170,7 +170,7 @@ TEST_F(SndfileConversionTest, LosslessFormatsGiveBackEveryBit) {
 
 // FLAC holds no floats: the editor's 32-bit waves go in as 24 bits, clipped at full scale.
 TEST_F(SndfileConversionTest, FloatsGoIntoFlacAs24BitsAndClip) {
-    const std::vector<float> values = {0.0f,     16384.0f, -16384.0f, 0.5f, -12345.25f,
+    const std::vector<float> values = {0.0f,     16384.0f,  -16384.0f, 0.5f, -12345.25f,
                                        40000.0f, -40000.0f, 32767.0f};  // in 16-bit scale
     WaveLayout layout;
     layout.channels = 2;
@@ -184,7 +184,8 @@ TEST_F(SndfileConversionTest, FloatsGoIntoFlacAs24BitsAndClip) {
     for (size_t i = 0; i < values.size(); ++i) {
         SCOPED_TRACE(values[i]);
         const auto* p = reinterpret_cast<const uint8_t*>(back.data.data()) + 3 * i;
-        const int32_t sample = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+        const int32_t sample =
+            int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
         const double expected = std::clamp(double(values[i]) * 256.0, -8388608.0, 8388607.0);
         EXPECT_NEAR(sample, expected, 1.0);
     }
@@ -350,6 +351,40 @@ TEST_F(SndfileConversionTest, ABrokenOrCutOffFileIsToldAndLeavesNoWave) {
         else
             EXPECT_EQ(Stops(seen).size(), 1u);
     }
+}
+
+// What the plug-in opens is told by the content, not by the name: MP3 frames or a wave under
+// a name of ours are refused (MP3 stays with the MP3 plug-ins); a FLAC behind an ID3v2 tag
+// opens as it would without it.
+TEST_F(SndfileConversionTest, TheContentDecidesWhatOpens) {
+    std::string mp3;
+    for (int frame = 0; frame < 200; ++frame) {
+        mp3 += std::string("\xFF\xFB\x90\x64", 4);
+        mp3 += std::string(413, char(frame));
+    }
+    WriteTones("in.wav", 48000, 2, 48000);
+    const std::string wave = ReadAll(Work("in.wav"));
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"mp3.flac", mp3},
+                                      {"mp3.ogg", mp3},
+                                      {"wave.aiff", wave},
+                                      {"wave.flac", wave}}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(Work("back.wav"));
+        const size_t seen = Stops().size();
+        Convert(WriteFile(name, bytes), Work("back.wav"), Direction::Decode);
+        EXPECT_FALSE(std::filesystem::exists(Work("back.wav")));
+        const std::vector<std::string> told = Stops(seen);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("it is not a FLAC, Ogg or AIFF file."), std::string::npos)
+            << told[0];
+    }
+    ASSERT_EQ(Save(Work("in.wav"), "take.flac"), ConvertOutcome::Ran);
+    const std::string tag =
+        std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) + std::string(20, '\0');
+    Convert(WriteFile("tagged.flac", tag + ReadAll(Work("take.flac"))), Work("back.wav"),
+            Direction::Decode);
+    ASSERT_TRUE(std::filesystem::exists(Work("back.wav")));
+    EXPECT_EQ(ReadWave(Work("back.wav")).Frames(), 48000u);
 }
 
 // SoX reads FLAC, AIFF and Vorbis with codecs of its own: what it makes of our files, and what

@@ -295,11 +295,13 @@ static uint32_t OggCrc(uint32_t crc, const uint8_t* bytes, size_t size) {
     if (table[1] == 0) {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t r = i << 24;
-            for (int bit = 0; bit < 8; ++bit) r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            for (int bit = 0; bit < 8; ++bit)
+                r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
             table[i] = r;
         }
     }
-    for (size_t i = 0; i < size; ++i) crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[i]) & 0xFF];
+    for (size_t i = 0; i < size; ++i)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[i]) & 0xFF];
     return crc;
 }
 
@@ -331,7 +333,8 @@ static OggState CheckOgg(const char* path) {
             break;
         }
         size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += page[27 + i];
+        for (size_t i = 0; i < segments; ++i)
+            body += page[27 + i];
         const size_t size = 27 + segments + body;
         if (fread(page + 27 + segments, 1, body, file) != body) {
             state = kOggCutOff;
@@ -350,13 +353,38 @@ static OggState CheckOgg(const char* path) {
     return state;
 }
 
+/* Whether the file starts as FLAC (after an ID3v2 tag, as some taggers leave), Ogg or AIFF
+ * do. libsndfile would guess at anything else, MP3 among it, which stays with the MP3
+ * plug-ins. */
+static int OursByContent(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (!file) return 0;
+    uint8_t head[12] = {0};
+    size_t got = fread(head, 1, sizeof head, file);
+    if (got >= 10 && memcmp(head, "ID3", 3) == 0) {
+        const long tag = 10 + (((long)(head[6] & 0x7f) << 21) | ((long)(head[7] & 0x7f) << 14) |
+                               ((long)(head[8] & 0x7f) << 7) | (long)(head[9] & 0x7f));
+        got = fseek(file, tag, SEEK_SET) == 0 ? fread(head, 1, 4, file) : 0;
+        fclose(file);
+        return got == 4 && memcmp(head, "fLaC", 4) == 0;
+    }
+    fclose(file);
+    return (got >= 4 && (memcmp(head, "fLaC", 4) == 0 || memcmp(head, "OggS", 4) == 0)) ||
+           (got == 12 && memcmp(head, "FORM", 4) == 0 &&
+            (memcmp(head + 8, "AIFF", 4) == 0 || memcmp(head + 8, "AIFC", 4) == 0));
+}
+
 /* Opens the foreign file for reading, or tells why it cannot be opened and returns NULL. */
 static SNDFILE* OpenForeign(const char* path, SF_INFO* info) {
     memset(info, 0, sizeof *info);
+    if (!OursByContent(path)) {
+        TellAbout("\"%s\" cannot be opened: %s", path, "it is not a FLAC, Ogg or AIFF file.");
+        return NULL;
+    }
     switch (CheckOgg(path)) {
         case kOggCutOff:
-            TellAbout("\"%s\" ends early: the file is damaged or was not written to its end.",
-                      path, NULL);
+            TellAbout("\"%s\" ends early: the file is damaged or was not written to its end.", path,
+                      NULL);
             return NULL;
         case kOggDamaged:
             TellAbout("\"%s\" is damaged: %s", path, "a page of the Ogg stream fails its check.");
