@@ -243,15 +243,8 @@ int PortAudioDevice::Callback(const void*, void* output, unsigned long frames,
 
 void PortAudioDevice::Finished(void* self) {
     auto* device = static_cast<PortAudioDevice*>(self);
-    if (device->stopping_.load() != 0) return;
-    {
-        std::lock_guard<std::mutex> lock(device->mutex_);
-        device->running_ = false;
-        if (device->failure_.empty()) device->failure_ = kLost;
-    }
-    // Nothing comes back done any more: the waiter looks at Failure now, not at its next
-    // timeout.
-    if (BufferSignal* signal = device->signal_.load()) signal->Notify();
+    EndedByItself(device->stopping_, device->mutex_, device->running_, device->failure_,
+                  device->signal_, kLost);
 }
 
 void PortAudioDevice::Fill(int16_t* out, uint32_t frames, const PaStreamCallbackTimeInfo* time) {

@@ -175,15 +175,8 @@ int PortAudioInputDevice::Callback(const void* input, void*, unsigned long frame
 
 void PortAudioInputDevice::Finished(void* self) {
     auto* device = static_cast<PortAudioInputDevice*>(self);
-    if (device->stopping_.load() != 0) return;
-    {
-        std::lock_guard<std::mutex> lock(device->mutex_);
-        device->running_ = false;
-        if (device->failure_.empty()) device->failure_ = kLost;
-    }
-    // Nothing comes back done any more: the waiter looks at Failure now, not at its next
-    // timeout.
-    if (BufferSignal* signal = device->signal_.load()) signal->Notify();
+    EndedByItself(device->stopping_, device->mutex_, device->running_, device->failure_,
+                  device->signal_, kLost);
 }
 
 void PortAudioInputDevice::Take(const int16_t* in, uint32_t frames) {
