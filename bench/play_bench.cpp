@@ -37,6 +37,7 @@
 #include "app/orvando_doc.h"
 #include "audio/portaudio/portaudio_system.h"
 #include "audio/wave_player.h"
+#include "bench/index_tally.h"
 #include "core/platform/command_ids.h"
 #include "core/wave/wave_file_reader.h"
 #include "tests/support/pulse_server.h"
@@ -383,37 +384,17 @@ int Load(double seconds, long cores) {
     for (pid_t pid : busy)
         ::waitpid(pid, nullptr, 0);
     monitor.Stop();
-    long last = -1, first = -1;
-    uint64_t lost = 0, repeated = 0, disorder = 0, silent = 0, pending = 0;
-    for (size_t f = 0; f < monitor.Size(); ++f) {
-        const long i = monitor.IndexAt(f);
-        if (i < 0) {
-            if (last >= 0) ++pending;
-            continue;
-        }
-        if (first < 0) first = i;
-        if (last >= 0) {
-            silent += pending;
-            if (i > last + 1) lost += uint64_t(i - last - 1);
-            if (i <= last) {
-                repeated += uint64_t(last - i + 1);
-                ++disorder;
-            }
-        }
-        pending = 0;
-        last = std::max(last, i);
-    }
-    if (first > 0) lost += uint64_t(first);
-    if (last >= 0 && last + 1 < long(rig.frames)) lost += uint64_t(long(rig.frames) - 1 - last);
+    const bench::IndexTally t = bench::TallyIndexes(monitor.Size(), rig.frames,
+                                                    [&](size_t f) { return monitor.IndexAt(f); });
     std::printf(
         "%.0f s with %ld busy processes (load average %.1f before them): lost %llu, repeated "
         "%llu, out of order %llu frames; %llu silent frames inside\n",
-        seconds, cores, before, (unsigned long long)lost, (unsigned long long)repeated,
-        (unsigned long long)disorder, (unsigned long long)silent);
-    Result("load_lost", double(lost));
-    Result("load_repeated", double(repeated));
-    Result("load_disorder", double(disorder));
-    Result("load_silent", double(silent));
+        seconds, cores, before, (unsigned long long)t.lost, (unsigned long long)t.repeated,
+        (unsigned long long)t.disorder, (unsigned long long)t.silent);
+    Result("load_lost", double(t.lost));
+    Result("load_repeated", double(t.repeated));
+    Result("load_disorder", double(t.disorder));
+    Result("load_silent", double(t.silent));
     return 0;
 }
 

@@ -42,6 +42,7 @@
 #include "audio/portaudio/portaudio_input_system.h"
 #include "audio/portaudio/portaudio_system.h"
 #include "audio/recorder.h"
+#include "bench/index_tally.h"
 #include "core/platform/command_ids.h"
 #include "core/platform/poster.h"
 #include "core/platform/profile.h"
@@ -177,46 +178,6 @@ Cost RecorderCpu(InputSystem& input, OutputSystem& output, WaveFileWriter& write
     return cost;
 }
 
-// pacat playing the raw 16-bit stereo file `path` into `sink`: a process of its own, so that
-// feeding it costs this process nothing. Ends with the object.
-class FilePlayback {
-  public:
-    FilePlayback(const std::string& path, const std::string& sink) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        // As the tests' playback: 20 ms of latency.
-        std::vector<std::string> argv = {"pacat",
-                                         "--playback",
-                                         "--raw",
-                                         "--format=s16le",
-                                         "--rate=44100",
-                                         "--channels=2",
-                                         "--latency-msec=20",
-                                         "-d",
-                                         sink,
-                                         path};
-        std::vector<char*> args;
-        for (std::string& arg : argv)
-            args.push_back(arg.data());
-        args.push_back(nullptr);
-        if (posix_spawnp(&pid_, "pacat", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~FilePlayback() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    FilePlayback(const FilePlayback&) = delete;
-    FilePlayback& operator=(const FilePlayback&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
-
 int Cpu(double seconds) {
     test::PulseServer server;
     if (!server.Running()) {
@@ -250,7 +211,7 @@ int Cpu(double seconds) {
         std::ofstream file(tonePath, std::ios::binary);
         file.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
     }
-    FilePlayback playback(tonePath, "test_sink");
+    test::FilePlayback playback(tonePath, "test_sink");
 
     const Cost thru = RecorderCpu(input, output, writer, env, int32_t(in), true, seconds);
     const Cost bare = RecorderCpu(input, output, writer, env, int32_t(in), false, seconds);
@@ -380,45 +341,20 @@ int Load(double seconds, long cores) {
     const size_t taken = bytes.size() > header ? (bytes.size() - header) / 4 : 0;
     std::vector<int16_t> take(2 * taken);
     if (taken) std::memcpy(take.data(), bytes.data() + header, 4 * taken);
-    long last = -1, first = -1;
-    uint64_t lost = 0, repeated = 0, disorder = 0, silent = 0, pending = 0;
-    size_t offset = 0;
-    for (size_t f = 0; f < taken; ++f) {
-        const long i = IndexOf(take[2 * f], take[2 * f + 1]);
-        if (i < 0) {
-            if (last >= 0) ++pending;
-            continue;
-        }
-        if (first < 0) {
-            first = i;
-            offset = f;
-        }
-        if (last >= 0) {
-            silent += pending;
-            if (i > last + 1) lost += uint64_t(i - last - 1);
-            if (i <= last) {
-                repeated += uint64_t(last - i + 1);
-                ++disorder;
-            }
-        }
-        pending = 0;
-        last = std::max(last, i);
-    }
-    // The recording began before the playback: the first and the last frames must be there.
-    if (first > 0) lost += uint64_t(first);
-    if (last + 1 < long(frames)) lost += uint64_t(long(frames) - 1 - last);
+    const bench::IndexTally t = bench::TallyIndexes(
+        taken, frames, [&](size_t f) { return IndexOf(take[2 * f], take[2 * f + 1]); });
     const double toldMs = ToldLostMs(env.ui);
     std::printf(
         "%.0f s recorded with %ld busy processes (load average %.1f before them)%s: take of %zu "
         "frames, the wave from frame %zu on; lost %llu, repeated %llu, out of order %llu frames; "
         "%llu silent frames inside; the recorder told of %.0f ms of dropped input\n",
-        seconds, cores, before, played ? "" : " (the playback did not end in time)", taken, offset,
-        (unsigned long long)lost, (unsigned long long)repeated, (unsigned long long)disorder,
-        (unsigned long long)silent, toldMs);
-    Result("load_lost", double(lost));
-    Result("load_repeated", double(repeated));
-    Result("load_disorder", double(disorder));
-    Result("load_silent", double(silent));
+        seconds, cores, before, played ? "" : " (the playback did not end in time)", taken,
+        t.offset, (unsigned long long)t.lost, (unsigned long long)t.repeated,
+        (unsigned long long)t.disorder, (unsigned long long)t.silent, toldMs);
+    Result("load_lost", double(t.lost));
+    Result("load_repeated", double(t.repeated));
+    Result("load_disorder", double(t.disorder));
+    Result("load_silent", double(t.silent));
     Result("load_dropped_ms", toldMs);
     return 0;
 }

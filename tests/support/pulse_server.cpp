@@ -22,12 +22,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts `argv` with stdin from /dev/null, stdout to `out` (or /dev/null) and stderr to
-// /dev/null; -1 when it cannot start.
-pid_t Spawn(const std::vector<std::string>& argv, int out = -1) {
+// Starts `argv` with stdin from `in` (or /dev/null), stdout to `out` (or /dev/null) and
+// stderr to /dev/null; -1 when it cannot start.
+pid_t Spawn(const std::vector<std::string>& argv, int out = -1, int in = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (in >= 0)
+        posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (out >= 0)
         posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     else
@@ -56,6 +59,22 @@ void End(pid_t pid) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// pacat playing raw 16-bit stereo at 44.1 kHz into `sink` with 20 ms of latency, from `path`
+// or, without one, from its standard input.
+std::vector<std::string> PlaybackArgs(const std::string& sink, const std::string& path = "") {
+    std::vector<std::string> argv = {"pacat",
+                                     "--playback",
+                                     "--raw",
+                                     "--format=s16le",
+                                     "--rate=44100",
+                                     "--channels=2",
+                                     "--latency-msec=20",
+                                     "-d",
+                                     sink};
+    if (!path.empty()) argv.push_back(path);
+    return argv;
 }
 
 bool Answers() {
@@ -203,26 +222,7 @@ SinkPlayback::SinkPlayback(const std::vector<int16_t>& samples, const std::strin
     ::signal(SIGPIPE, SIG_IGN);
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv = {"pacat",
-                                     "--playback",
-                                     "--raw",
-                                     "--format=s16le",
-                                     "--rate=44100",
-                                     "--channels=2",
-                                     "--latency-msec=20",
-                                     "-d",
-                                     sink};
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = Spawn(PlaybackArgs(sink), -1, pipe[0]);
     ::close(pipe[0]);
     const int fd = pipe[1];
     writer_ = std::thread([this, fd, samples] {
@@ -237,6 +237,13 @@ SinkPlayback::SinkPlayback(const std::vector<int16_t>& samples, const std::strin
         ::close(fd);
         written_.store(true);
     });
+}
+
+FilePlayback::FilePlayback(const std::string& path, const std::string& sink)
+    : pid_(Spawn(PlaybackArgs(sink, path))) {}
+
+FilePlayback::~FilePlayback() {
+    End(pid_);
 }
 
 SinkPlayback::~SinkPlayback() {

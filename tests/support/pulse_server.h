@@ -85,6 +85,19 @@ class SinkPlayback {
     std::thread writer_;
 };
 
+// pacat playing the raw 16-bit stereo file `path` into `sink`: a process of its own, so that
+// feeding it costs this process nothing. Ends with the object.
+class FilePlayback {
+  public:
+    FilePlayback(const std::string& path, const std::string& sink);
+    ~FilePlayback();
+    FilePlayback(const FilePlayback&) = delete;
+    FilePlayback& operator=(const FilePlayback&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
 // The frame of `recording` (interleaved stereo) at or after frame `from` where `signal` begins:
 // the first one from which its first 64 frames match within `tolerance`; -1 if none does.
 long FindSignal(const std::vector<int16_t>& recording, const std::vector<int16_t>& signal,
